@@ -1,0 +1,34 @@
+#pragma once
+
+namespace cp
+{
+
+/** Normalised coefficients of a second-order IIR section (already divided by a0).
+    The default value is neutral: it passes the signal unchanged. */
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+/** Butterworth (Q = sqrt(0.5)) high-pass at frequencyHz, limited to 5 Hz .. 0.45 * sampleRate. */
+void makeHighPass (BiquadCoefficients& coefficients, double frequencyHz, double sampleRate) noexcept;
+
+/** One transposed-direct-form-II step for one channel: filters x and updates that channel's state. */
+inline double filterSample (const BiquadCoefficients& c, double& z1, double& z2, double x) noexcept
+{
+    const auto y = c.b0 * x + z1;
+    z1 = c.b1 * x - c.a1 * y + z2;
+    z2 = c.b2 * x - c.a2 * y;
+    return y;
+}
+
+/** Per-channel state of a stereo biquad: z1 for channels 0 and 1, then z2 for channels 0 and 1. */
+struct BiquadState
+{
+    double z1[2] {};
+    double z2[2] {};
+
+    void reset() noexcept { *this = {}; }
+};
+
+} // namespace cp

@@ -1,0 +1,118 @@
+#include "engine/Compressor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cp
+{
+
+double computeGainDb (double levelDb, double thresholdDb, double ratio, double kneeDb) noexcept
+{
+    const auto d = levelDb - thresholdDb;
+    const auto slope = 1.0 / ratio - 1.0;
+
+    if (2.0 * d < -kneeDb)
+        return 0.0;
+
+    if (kneeDb > 0.0 && 2.0 * std::abs (d) <= kneeDb)
+    {
+        const auto x = d + kneeDb / 2.0;
+        return slope * x * x / (2.0 * kneeDb);
+    }
+
+    return slope * d;
+}
+
+double autoMakeupDb (double thresholdDb, double ratio, double kneeDb) noexcept
+{
+    return std::clamp (-0.5 * computeGainDb (0.0, thresholdDb, ratio, kneeDb), 0.0, 12.0);
+}
+
+void Compressor::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    controlInterval = std::max (1, (int) std::lround (sampleRate / 1000.0));
+    tickCounter = 0;
+    lastScFrequency = -1.0f;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        envelopeDb[c] = 0.0;
+        peak[c] = 0.0;
+        appliedGain[c] = 1.0;
+    }
+
+    scState.reset();
+}
+
+void Compressor::process (float* const* channels, int numChannels, int numSamples,
+                          const CompressorSettings& settings) noexcept
+{
+    numChannels = std::clamp (numChannels, 1, 2);
+
+    const auto interval = (double) controlInterval;
+    const auto attackCoefficient = std::exp (-interval / ((double) settings.attackMs * sampleRate * 0.001));
+    const auto releaseCoefficient = std::exp (-interval / ((double) settings.releaseMs * sampleRate * 0.001));
+    const auto makeupGain = std::pow (10.0, (double) settings.makeupDb / 20.0);
+    const auto gainSmoothing = 1.0 - std::exp (-1.0 / (sampleRate * 0.001));
+    const auto link = (double) settings.stereoLink;
+    const auto unlinked = (double) (1.0f - settings.stereoLink);
+
+    const bool sidechainOn = settings.sidechainHz >= 20.0f;
+
+    if (sidechainOn && std::abs (settings.sidechainHz - lastScFrequency) > 0.01f)
+    {
+        makeHighPass (scCoefficients, (double) settings.sidechainHz, sampleRate);
+        lastScFrequency = settings.sidechainHz;
+    }
+
+    // The envelope only changes at ticks, so its linear gain is refreshed there too.
+    double targetGain[2];
+
+    const auto refreshTargetGains = [&]
+    {
+        for (int c = 0; c < numChannels; ++c)
+            targetGain[c] = std::pow (10.0, envelopeDb[c] / 20.0) * makeupGain;
+    };
+
+    refreshTargetGains();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto x = (double) channels[c][i];
+            const auto y = sidechainOn ? filterSample (scCoefficients, scState.z1[c], scState.z2[c], x) : x;
+            peak[c] = std::max (peak[c], std::abs (y));
+        }
+
+        if (++tickCounter >= controlInterval)
+        {
+            const auto linkedPeak = numChannels == 2 ? std::max (peak[0], peak[1]) : peak[0];
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto level = unlinked * peak[c] + link * linkedPeak;
+                const auto levelDb = 20.0 * std::log10 (std::max (level, 0.000001));
+                const auto target = computeGainDb (levelDb, (double) settings.thresholdDb,
+                                                   (double) settings.ratio, (double) settings.kneeDb);
+                const auto k = target < envelopeDb[c] ? attackCoefficient : releaseCoefficient;
+                envelopeDb[c] += (target - envelopeDb[c]) * (1.0 - k);
+                peak[c] = 0.0;
+            }
+
+            tickCounter = 0;
+            refreshTargetGains();
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            appliedGain[c] += (targetGain[c] - appliedGain[c]) * gainSmoothing;
+            channels[c][i] = (float) (appliedGain[c] * (double) channels[c][i]);
+        }
+    }
+
+    reportedGainDb = (float) (numChannels == 2 ? std::min (envelopeDb[0], envelopeDb[1]) : envelopeDb[0]);
+}
+
+} // namespace cp

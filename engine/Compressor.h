@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/BiquadCoefficients.h"
+
+namespace cp
+{
+
+/** What the compressor needs from the parameters for one block. */
+struct CompressorSettings
+{
+    float thresholdDb = -18.0f;
+    float ratio = 3.0f;
+    float attackMs = 10.0f;
+    float releaseMs = 150.0f;
+    float kneeDb = 6.0f;
+    float makeupDb = 0.0f;    // manual plus automatic make-up
+    float stereoLink = 1.0f;  // 0 = independent channels, 1 = fully linked
+    float sidechainHz = 0.0f; // detector high-pass cut-off; below 20 Hz the filter is off
+};
+
+/** The static curve: gain change in dB (0 or negative for ratio >= 1) for a detector level,
+    with a quadratic knee of full width kneeDb centred on the threshold. */
+double computeGainDb (double levelDb, double thresholdDb, double ratio, double kneeDb) noexcept;
+
+/** Automatic make-up: half the reduction the static curve applies to a 0 dBFS peak, 0 to 12 dB. */
+double autoMakeupDb (double thresholdDb, double ratio, double kneeDb) noexcept;
+
+/** Feed-forward, peak-sensing, stereo-linked compressor.
+
+    The detector collects the peak of each channel (optionally through the side-chain high-pass)
+    and, once every control interval of about 1 ms, moves each channel's envelope toward the
+    static curve's target with the attack or release coefficient. The gain derived from the
+    envelope and the make-up is smoothed per sample by a 1 ms one-pole and applied in place.
+*/
+class Compressor
+{
+public:
+    /** Clears all detector, envelope and filter state for a new sample rate. */
+    void prepare (double newSampleRate) noexcept;
+
+    /** Compresses numSamples samples of numChannels (1 or 2) channels in place. */
+    void process (float* const* channels, int numChannels, int numSamples,
+                  const CompressorSettings& settings) noexcept;
+
+    /** The block's gain change in dB (0 or negative, without make-up): the smaller envelope. */
+    float reportedGainDb = 0.0f;
+
+private:
+    double sampleRate = 48000.0;
+    int controlInterval = 48;
+    int tickCounter = 0;
+    float lastScFrequency = -1.0f;
+    double envelopeDb[2] {};
+    double peak[2] {};
+    double appliedGain[2] {};
+    BiquadCoefficients scCoefficients;
+    BiquadState scState;
+};
+
+} // namespace cp

@@ -1,0 +1,217 @@
+#include "engine/Processor.h"
+
+#include <cmath>
+
+namespace cp
+{
+
+namespace
+{
+constexpr float silenceDb = -120.0f;
+constexpr float colourDriveDb = 4.0f;
+
+float peakToDb (float peak) noexcept
+{
+    return peak > 0.0f ? (float) (20.0 * std::log10 ((double) peak)) : silenceDb;
+}
+} // namespace
+
+Processor::Processor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "QRWCompressor", createParameterLayout())
+{
+    const auto& ids = parameterIds();
+
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        parameterValues[i] = apvts.getRawParameterValue (ids[(int) i]);
+
+    apvts.state.setProperty ("preset", "Init", nullptr);
+
+    // Ready to process (and with its latency known) before any host prepares it.
+    prepareToPlay (48000.0, 512);
+}
+
+const juce::String Processor::getName() const { return "QRW Compressor"; }
+
+void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto capacity = std::max (16, maximumExpectedSamplesPerBlock);
+
+    compressor.prepare (sampleRate);
+    colour.prepare (sampleRate, capacity);
+    dryDelay.resize (colour.latency);
+    dryBuffer.setSize (2, capacity, false, false, true);
+
+    const auto rampSamples = (int) std::floor (0.02 * sampleRate);
+    mixSmoothed.reset (rampSamples);
+    outputGainSmoothed.reset (rampSamples);
+    mixSmoothed.setCurrentAndTargetValue (parameter (mixIndex) * 0.01f);
+    outputGainSmoothed.setCurrentAndTargetValue ((float) std::pow (10.0, (double) parameter (outputIndex) / 20.0));
+
+    setLatencySamples (colour.latency);
+}
+
+void Processor::releaseResources() {}
+
+bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+
+    return input == layouts.getMainOutputChannelSet()
+        && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+}
+
+int Processor::getNumProcessedChannels (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    return juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
+}
+
+void Processor::clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int numProcessed) const noexcept
+{
+    const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int channel = numProcessed; channel < numOutputs; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+template <typename Process>
+bool Processor::processInChunks (juce::AudioBuffer<float>& buffer, Process&& process)
+{
+    const auto capacity = dryBuffer.getNumSamples();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= capacity)
+        return false;
+
+    for (int start = 0; start < numSamples; start += capacity)
+    {
+        // Refers to the host's samples: no allocation for up to 32 channels.
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                        start, juce::jmin (capacity, numSamples - start));
+        juce::MidiBuffer noMidi;
+        process (chunk, noMidi);
+    }
+
+    return true;
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numChannels = getNumProcessedChannels (buffer);
+    const auto numSamples = buffer.getNumSamples();
+    clearSurplusOutputs (buffer, numChannels);
+
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    if (processInChunks (buffer, [this] (auto& chunk, auto& midi) { processBlock (chunk, midi); }))
+        return;
+
+    // Input metering.
+    float inputPeak = 0.0f;
+
+    for (int c = 0; c < numChannels; ++c)
+        inputPeak = juce::jmax (inputPeak, buffer.getMagnitude (c, 0, numSamples));
+
+    inputLevelDb.exchange (peakToDb (inputPeak));
+
+    // Dry capture.
+    for (int c = 0; c < numChannels; ++c)
+        dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+    // Compressor.
+    CompressorSettings settings;
+    settings.thresholdDb = parameter (thresholdIndex);
+    settings.ratio = parameter (ratioIndex);
+    settings.attackMs = parameter (attackIndex);
+    settings.releaseMs = parameter (releaseIndex);
+    settings.kneeDb = parameter (kneeIndex);
+    settings.stereoLink = 1.0f;
+    settings.sidechainHz = parameter (sidechainIndex);
+
+    const auto automaticMakeupDb = parameter (autoMakeupIndex) > 0.5f
+                                       ? autoMakeupDb (settings.thresholdDb, settings.ratio, settings.kneeDb)
+                                       : 0.0;
+    settings.makeupDb = (float) ((double) parameter (makeupIndex) + automaticMakeupDb);
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    compressor.process (channels, numChannels, numSamples, settings);
+    gainReductionDb.exchange (compressor.reportedGainDb);
+
+    // Colour stage, and the dry path delayed to match it.
+    colour.process (channels, numChannels, numSamples, (int) parameter (colourIndex), colourDriveDb);
+    dryDelay.process (dryBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    // Dry/wet mix and output gain, both ramped.
+    mixSmoothed.setTargetValue (parameter (mixIndex) * 0.01f);
+    outputGainSmoothed.setTargetValue ((float) std::pow (10.0, (double) parameter (outputIndex) / 20.0));
+
+    const auto* const* dry = dryBuffer.getArrayOfReadPointers();
+    float outputPeak = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto mix = mixSmoothed.getNextValue();
+        const auto gain = outputGainSmoothed.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto wet = channels[c][i];
+            const auto drySample = dry[c][i];
+            const auto mixed = mix >= 1.0f ? wet
+                             : mix > 0.0f  ? (wet - drySample) * mix + drySample
+                                           : drySample;
+            channels[c][i] = mixed * gain;
+            outputPeak = juce::jmax (outputPeak, std::abs (channels[c][i]));
+        }
+    }
+
+    outputLevelDb.exchange (peakToDb (outputPeak));
+
+    // A single processed channel feeding two outputs is duplicated.
+    if (numChannels == 1 && getTotalNumOutputChannels() > 1 && buffer.getNumChannels() > 1 && ! buffer.hasBeenCleared())
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Bypassed audio goes through the dry path's delay line, so it stays aligned with the
+    // processed signal (and with the host's latency compensation) when bypass is toggled.
+    const auto numChannels = getNumProcessedChannels (buffer);
+    clearSurplusOutputs (buffer, numChannels);
+
+    if (numChannels > 0)
+        dryDelay.process (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
+}
+
+double Processor::getTailLengthSeconds() const { return 0.0; }
+bool Processor::acceptsMidi() const { return false; }
+bool Processor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* Processor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+bool Processor::hasEditor() const { return true; }
+
+int Processor::getNumPrograms() { return 1; }
+int Processor::getCurrentProgram() { return 0; }
+void Processor::setCurrentProgram (int) {}
+const juce::String Processor::getProgramName (int) { return "Default"; }
+void Processor::changeProgramName (int, const juce::String&) {}
+
+void Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (apvts.state.getType()))
+            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+} // namespace cp

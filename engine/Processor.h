@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/ColourStage.h"
+#include "engine/Compressor.h"
+#include "engine/SampleDelay.h"
+#include "state/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace cp
+{
+
+/** The plug-in's audio processor: parameters, the signal path and the meter values.
+
+    Per block: input peak -> dry copy -> compressor -> colour stage -> dry path delayed by the
+    colour stage's latency -> ramped dry/wet mix and output gain -> output peak.
+*/
+class Processor final : public juce::AudioProcessor
+{
+public:
+    Processor();
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+
+    /** Meter feed, written once per block by the audio thread. The editor reads all three and
+        writes -120 back into the two levels after reading them. */
+    std::atomic<float> gainReductionDb { 0.0f };
+    std::atomic<float> inputLevelDb { -120.0f };
+    std::atomic<float> outputLevelDb { -120.0f };
+
+private:
+    float parameter (ParameterIndex index) const noexcept { return parameterValues[index]->load(); }
+
+    /** Number of channels that the signal path processes for the current layout (0, 1 or 2). */
+    int getNumProcessedChannels (const juce::AudioBuffer<float>& buffer) const noexcept;
+
+    /** Clears the output channels that carry no processed signal. */
+    void clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int numProcessed) const noexcept;
+
+    /** Calls process on consecutive chunks of at most the prepared capacity; false if the block fits. */
+    template <typename Process>
+    bool processInChunks (juce::AudioBuffer<float>& buffer, Process&& process);
+
+    Compressor compressor;
+    ColourStage colour;
+    SampleDelay dryDelay;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoothed;
+    std::array<std::atomic<float>*, numParameters> parameterValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
+};
+
+} // namespace cp

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one configuration incrementally.
+# Usage: scripts/build.sh <build-dir> <CMake build type> [targets...]
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="$1"; build_type="$2"; shift 2
+
+export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${QRW_CMAKE_ARGS:-}
+fi
+
+if [ $# -gt 0 ]; then
+    cmake --build "$build_dir" --target "$@"
+else
+    cmake --build "$build_dir"
+fi

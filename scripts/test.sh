@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The test suite: installs what is missing, builds the tests and runs them all through ctest.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="$root/build/debug"
+
+"$root/scripts/install-deps.sh"
+QRW_CMAKE_ARGS="-DQRW_BUILD_BENCHMARKS=OFF" "$root/scripts/build.sh" "$build_dir" Debug
+ctest --test-dir "$build_dir" --output-on-failure -j2

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+namespace cp
+{
+
+/** Position of each parameter in the ID list: the index used by the audio thread, the preset
+    records and preset application. */
+enum ParameterIndex : std::size_t
+{
+    thresholdIndex,
+    ratioIndex,
+    attackIndex,
+    releaseIndex,
+    kneeIndex,
+    makeupIndex,
+    autoMakeupIndex,
+    mixIndex,
+    sidechainIndex,
+    colourIndex,
+    outputIndex,
+    numParameters
+};
+
+/** The eleven parameter IDs in index order. */
+const juce::StringArray& parameterIds();
+
+} // namespace cp
