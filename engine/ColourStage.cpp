@@ -59,12 +59,17 @@ void ColourStage::process (float* const* channels, int numChannels, int numSampl
     for (int c = 0; c < numChannels; ++c)
         workBuffer.copyFrom (c, 0, channels[c], numSamples);
 
-    juce::dsp::AudioBlock<float> block (workBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
+    // The oversampler always runs on both channels: its latency-rounding delay line insists on
+    // the channel count it was prepared for. A mono block leaves silence in the second one.
+    if (numChannels < 2)
+        workBuffer.clear (1, 0, numSamples);
+
+    juce::dsp::AudioBlock<float> block (workBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
     auto upsampled = oversampler->processSamplesUp (block);
 
     const Curve curve { mode, driveDb };
 
-    for (size_t c = 0; c < upsampled.getNumChannels(); ++c)
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
         auto* samples = upsampled.getChannelPointer (c);
 
