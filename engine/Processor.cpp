@@ -27,7 +27,7 @@ Processor::Processor()
     for (size_t i = 0; i < parameterValues.size(); ++i)
         parameterValues[i] = apvts.getRawParameterValue (ids[(int) i]);
 
-    apvts.state.setProperty ("preset", "Init", nullptr);
+    apvts.state.setProperty (presetProperty, "Init", nullptr);
 
     // Ready to process (and with its latency known) before any host prepares it.
     prepareToPlay (48000.0, 512);
@@ -200,18 +200,5 @@ int Processor::getCurrentProgram() { return 0; }
 void Processor::setCurrentProgram (int) {}
 const juce::String Processor::getProgramName (int) { return "Default"; }
 void Processor::changeProgramName (int, const juce::String&) {}
-
-void Processor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void Processor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
 
 } // namespace cp

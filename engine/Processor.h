@@ -25,6 +25,13 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** Sets every parameter from factory preset `index`, each inside its own host-notified
+        gesture, then records the preset's name. Indices outside the bank are ignored. */
+    void applyPreset (int index);
+
+    /** Name of the last applied factory preset ("Init" until one is applied). */
+    juce::String getCurrentPresetName() const;
+
     //==============================================================================
     const juce::String getName() const override;
 
@@ -65,6 +72,9 @@ public:
 
 private:
     float parameter (ParameterIndex index) const noexcept { return parameterValues[index]->load(); }
+
+    /** Brings every restored parameter value into its parameter's range. */
+    void sanitiseRestoredValues (juce::ValueTree& restored) const;
 
     /** Number of channels that the signal path processes for the current layout (0, 1 or 2). */
     int getNumProcessedChannels (const juce::AudioBuffer<float>& buffer) const noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
 
@@ -24,6 +25,9 @@ enum ParameterIndex : std::size_t
     outputIndex,
     numParameters
 };
+
+/** The state property that holds the name of the last applied factory preset. */
+inline const juce::Identifier presetProperty { "preset" };
 
 /** The eleven parameter IDs in index order. */
 const juce::StringArray& parameterIds();

@@ -1,0 +1,106 @@
+// Preset application, the remembered preset name, and the state block that hosts store.
+
+#include "engine/Processor.h"
+#include "state/FactoryPresets.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace cp
+{
+
+void Processor::applyPreset (int index)
+{
+    const auto& presets = factoryPresets();
+
+    if (index < 0 || index >= (int) presets.size())
+        return;
+
+    const auto preset = presets[(size_t) index];
+    const auto& ids = parameterIds();
+
+    for (size_t i = 0; i < preset.values.size(); ++i)
+    {
+        if (auto* parameter = apvts.getParameter (ids[(int) i]))
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (preset.values[i]));
+            parameter->endChangeGesture();
+        }
+    }
+
+    apvts.state.setProperty (presetProperty, juce::String (preset.name), nullptr);
+}
+
+juce::String Processor::getCurrentPresetName() const
+{
+    return apvts.state.getProperty (presetProperty, "Init").toString();
+}
+
+void Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+namespace
+{
+/** The number a stored value holds, or nothing when it is not entirely a finite number. */
+std::optional<double> parseFiniteNumber (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+        return std::isfinite ((double) value) ? std::optional<double> ((double) value) : std::nullopt;
+
+    const auto text = value.toString().trim();
+
+    if (text.isEmpty())
+        return std::nullopt;
+
+    const auto utf8 = text.toStdString();
+    char* end = nullptr;
+    const auto number = std::strtod (utf8.c_str(), &end);
+
+    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (number))
+        return std::nullopt;
+
+    return number;
+}
+} // namespace
+
+void Processor::sanitiseRestoredValues (juce::ValueTree& restored) const
+{
+    // A damaged or hand-edited project must never put a parameter outside its range or feed a
+    // non-finite value to the audio thread: clamp what is out of range, default what is not a number.
+    for (auto child : restored)
+    {
+        if (! child.hasType ("PARAM"))
+            continue;
+
+        const auto* parameter = apvts.getParameter (child.getProperty ("id").toString());
+
+        if (parameter == nullptr || ! child.hasProperty ("value"))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto number = parseFiniteNumber (child.getProperty ("value"));
+        const auto value = number.has_value() ? juce::jlimit ((double) range.start, (double) range.end, *number)
+                                              : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+        child.setProperty ("value", value, nullptr);
+    }
+}
+
+void Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+    sanitiseRestoredValues (restored);
+    apvts.replaceState (restored);
+}
+
+} // namespace cp

@@ -1,0 +1,158 @@
+#include "engine/Processor.h"
+#include "state/FactoryPresets.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+namespace cp
+{
+namespace
+{
+
+std::vector<float> parameterValues (const Processor& processor)
+{
+    std::vector<float> values;
+    for (const auto& id : parameterIds())
+        values.push_back (processor.apvts.getRawParameterValue (id)->load());
+    return values;
+}
+
+juce::MemoryBlock saveState (Processor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock blockFromXml (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+/** A processor moved away from its defaults, with a preset name of its own. */
+struct EditedProcessor : testing::Test
+{
+    EditedProcessor()
+    {
+        processor.applyPreset (11);
+        test::setParameter (processor, "cp_threshold", -33.3f);
+        test::setParameter (processor, "cp_output", 4.5f);
+        before = parameterValues (processor);
+    }
+
+    void expectUnchanged()
+    {
+        EXPECT_EQ (parameterValues (processor), before);
+        EXPECT_EQ (processor.getCurrentPresetName(), "Room mic: crush");
+    }
+
+    Processor processor;
+    std::vector<float> before;
+};
+
+TEST_F (EditedProcessor, SaveAndRestoreReproducesEverything)
+{
+    const auto saved = saveState (processor);
+
+    // The framework's XML-in-binary block: magic, length, text and a terminating zero.
+    const auto* bytes = static_cast<const uint8_t*> (saved.getData());
+    ASSERT_GT (saved.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), saved.getSize() - 9);
+    EXPECT_EQ (bytes[saved.getSize() - 1], 0);
+
+    Processor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (parameterValues (restored), before);
+    EXPECT_EQ (restored.getCurrentPresetName(), "Room mic: crush");
+    EXPECT_EQ (saveState (restored), saved);
+}
+
+TEST_F (EditedProcessor, BlocksThatAreNotOursChangeNothing)
+{
+    Processor fresh;
+    const auto valid = saveState (fresh);
+    std::vector<juce::MemoryBlock> rejected;
+
+    rejected.emplace_back (valid.getData(), 8);                          // header only
+    rejected.emplace_back (valid.getData(), 3);
+    rejected.emplace_back();                                             // empty
+
+    auto noMagic = valid;
+    static_cast<char*> (noMagic.getData())[0] = 'X';
+    rejected.push_back (noMagic);
+
+    for (const auto size : { 9, 40, 200 })                               // truncated XML
+        rejected.emplace_back (valid.getData(), (size_t) size);
+
+    rejected.push_back (blockFromXml ("<OtherPlugin preset=\"Init\"><PARAM id=\"cp_threshold\" value=\"-40\"/></OtherPlugin>"));
+
+    juce::Random random (99);
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::MemoryBlock noise ((size_t) random.nextInt ({ 1, 600 }));
+        random.fillBitsRandomly (noise.getData(), noise.getSize());
+        rejected.push_back (noise);
+    }
+
+    for (const auto& block : rejected)
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        expectUnchanged();
+    }
+}
+
+TEST_F (EditedProcessor, RestoredTreeWithoutANameReportsInit)
+{
+    const auto block = blockFromXml ("<QRWCompressor><PARAM id=\"cp_ratio\" value=\"5\"/></QRWCompressor>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (processor.getCurrentPresetName(), "Init");
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_ratio")->load(), 5.0f);
+}
+
+struct CraftedValue { const char* id; const char* stored; float restored; };
+std::ostream& operator<< (std::ostream& os, const CraftedValue& c) { return os << c.id << "=" << c.stored; }
+
+class CraftedState : public testing::TestWithParam<CraftedValue> {};
+
+TEST_P (CraftedState, RestoredValuesStayFiniteAndInRange)
+{
+    const auto& c = GetParam();
+    const auto block = blockFromXml (juce::String ("<QRWCompressor preset=\"Snare: snap\"><PARAM id=\"") + c.id
+                                     + "\" value=\"" + c.stored + "\"/></QRWCompressor>");
+    Processor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto value = processor.apvts.getRawParameterValue (c.id)->load();
+    EXPECT_EQ (value, c.restored);
+    EXPECT_EQ (processor.getCurrentPresetName(), "Snare: snap");
+
+    // The audio path stays finite with whatever was restored.
+    const auto input = test::noise (1.0f, 2048);
+    const auto output = test::processInBlocks (processor, { input, input }, 512);
+    for (const auto sample : output.left)
+        ASSERT_TRUE (std::isfinite (sample));
+}
+
+INSTANTIATE_TEST_SUITE_P (ClampedOrDefaulted, CraftedState, testing::Values (
+    CraftedValue { "cp_threshold", "-30.5", -30.5f },    // an ordinary value
+    CraftedValue { "cp_threshold", "-1e9", -48.0f },     // clamped
+    CraftedValue { "cp_ratio", "1e30", 20.0f },
+    CraftedValue { "cp_ratio", "0", 1.0f },
+    CraftedValue { "cp_release", "99999", 1500.0f },
+    CraftedValue { "cp_color", "7", 2.0f },
+    CraftedValue { "cp_auto", "-3", 0.0f },
+    CraftedValue { "cp_threshold", "nan", -18.0f },      // not finite: the default
+    CraftedValue { "cp_ratio", "inf", 3.0f },
+    CraftedValue { "cp_attack", "-inf", 10.0f },
+    CraftedValue { "cp_release", "1e999", 150.0f },
+    CraftedValue { "cp_mix", "loud", 100.0f },           // not a number: the default
+    CraftedValue { "cp_output", "", 0.0f },
+    CraftedValue { "cp_knee", "3 dB", 6.0f }));
+
+} // namespace
+} // namespace cp

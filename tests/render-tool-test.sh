@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# End-to-end checks of qrw-render: renders, presets, saved states and its answers to bad input.
+# Usage: render-tool-test.sh path/to/qrw-render
+set -uo pipefail
+
+render="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Runs the tool and expects exit code $1 and, for failures, exactly one line on stderr.
+expect_exit() {
+    local expected="$1"; shift
+    "$render" "$@" > "$work/stdout" 2> "$work/stderr"
+    local code=$?
+    [ "$code" -eq "$expected" ] || fail "'$*' exited $code, expected $expected: $(cat "$work/stderr")"
+    if [ "$expected" -ne 0 ] && [ "$(wc -l < "$work/stderr")" -ne 1 ]; then
+        fail "'$*' wrote $(wc -l < "$work/stderr") lines to stderr"
+    fi
+}
+
+expect_exit 0 --demo "$work/demo.wav"
+grep -q "latency" "$work/stdout" || fail "demo summary lacks the latency"
+grep -q "max gain reduction" "$work/stdout" || fail "demo summary lacks the gain reduction"
+
+expect_exit 0 --preset "Vocal: upfront" --set cp_color=2 --block 64 "$work/demo.wav" "$work/vocal.wav"
+grep -q "Vocal: upfront" "$work/stdout" || fail "preset not reported"
+[ "$(stat -c %s "$work/vocal.wav")" -gt 1000 ] || fail "no output written"
+
+# A saved state loads back to the same parameters and name: saving it again gives the same bytes.
+expect_exit 0 --preset "Drum bus: glue" --set cp_threshold=-31.5 --save-state "$work/a.state"
+expect_exit 0 --load-state "$work/a.state" --save-state "$work/b.state"
+cmp -s "$work/a.state" "$work/b.state" || fail "state did not round-trip"
+expect_exit 0 --save-state "$work/init.state"
+cmp -s "$work/a.state" "$work/init.state" && fail "state ignores the preset"
+
+# Bad input: one line, non-zero exit, and the input file is never touched.
+cp "$work/demo.wav" "$work/keep.wav"
+before="$(md5sum < "$work/keep.wav")"
+printf 'not audio at all' > "$work/text.wav"
+
+expect_exit 1 "$work/missing.wav" "$work/o.wav"
+expect_exit 1 "$work/text.wav" "$work/o.wav"
+expect_exit 2 --set cp_nothing=1 "$work/keep.wav" "$work/o.wav"
+expect_exit 2 --set cp_ratio=50 "$work/keep.wav" "$work/o.wav"
+expect_exit 2 --set cp_ratio=abc "$work/keep.wav" "$work/o.wav"
+expect_exit 2 "$work/keep.wav" "$work/keep.wav"
+expect_exit 2 "$work/keep.wav" "$work/../$(basename "$work")/keep.wav"
+expect_exit 2 --preset "Vocal upfront" "$work/keep.wav" "$work/o.wav"
+grep -q "Vocal: upfront" "$work/stderr" || fail "unknown preset does not suggest the nearest name"
+expect_exit 1 --load-state "$work/keep.wav" "$work/keep.wav" "$work/o.wav"
+expect_exit 2 --block 0 "$work/keep.wav" "$work/o.wav"
+expect_exit 2 --bogus
+
+[ "$(md5sum < "$work/keep.wav")" = "$before" ] || fail "the input file changed"
+
+echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
+[ "$failures" -eq 0 ]
