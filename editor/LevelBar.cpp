@@ -1,0 +1,73 @@
+#include "editor/LevelBar.h"
+
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PanelPainters.h"
+
+#include <cmath>
+
+namespace cp
+{
+
+namespace
+{
+
+juce::Colour segmentColour (float threshold)
+{
+    if (threshold > -3.0f)
+        return qrwui::Palette::red;
+
+    if (threshold > -12.0f)
+        return qrwui::Palette::accent;
+
+    return juce::Colour (0xff9fd08a);
+}
+
+} // namespace
+
+float LevelBar::segmentThreshold (int index) noexcept
+{
+    return (float) index * 48.0f / (float) (numSegments - 1) - 48.0f;
+}
+
+bool LevelBar::isSegmentLit (int index) const noexcept
+{
+    const auto threshold = segmentThreshold (index);
+    return levelDb >= threshold || std::abs (peakDb - threshold) < 1.4f;
+}
+
+void LevelBar::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto x = bounds.getX();
+    const auto y = bounds.getY();
+    const auto w = bounds.getWidth();
+    const auto h = bounds.getHeight();
+
+    const auto captionHeight = juce::jmin (h, 14.0f);
+    g.setColour (qrwui::Palette::textDim);
+    g.setFont (qrwui::monospacedFont (9.5f, juce::Font::bold));
+    g.drawText (caption, juce::Rectangle<float> (x, y + h - captionHeight, w, captionHeight),
+                juce::Justification::centred, true);
+
+    qrwui::drawInset (g, { x, y, w, h - captionHeight }, 4.0f);
+
+    const auto innerHeight = juce::jmax (h - captionHeight - 8.0f, 0.0f);
+    const auto pitch = innerHeight / (float) numSegments;
+    const auto segmentHeight = pitch - 2.0f; // a 1 px gap above and below each segment
+    const auto bottom = y + 4.0f + innerHeight;
+
+    // A bar too short for its segments shows only its well.
+    if (segmentHeight <= 0.0f)
+        return;
+
+    for (int i = 0; i < numSegments; ++i)
+    {
+        const auto colour = segmentColour (segmentThreshold (i));
+        g.setColour (isSegmentLit (i) ? colour : colour.withAlpha (0.1f));
+        g.fillRoundedRectangle ({ x + 4.0f, bottom - (float) (i + 1) * pitch + 1.0f, juce::jmax (w - 8.0f, 0.0f), segmentHeight },
+                                1.5f);
+    }
+}
+
+} // namespace cp

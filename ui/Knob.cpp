@@ -1,0 +1,40 @@
+#include "ui/Knob.h"
+
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+namespace qrwui
+{
+
+Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+            const juce::String& captionText, juce::Colour pointerColour)
+{
+    // A 270 degree sweep from half past seven to half past four that stops at both ends.
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
+    slider.setColour (juce::Slider::rotarySliderFillColourId, pointerColour);
+    slider.setTitle (captionText);
+    addAndMakeVisible (slider);
+
+    label.setText (captionText.toUpperCase(), juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (monospacedFont (10.5f, juce::Font::bold));
+    label.setColour (juce::Label::textColourId, Palette::textDim);
+    label.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (label);
+
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, slider);
+
+    if (auto* parameter = state.getParameter (parameterId))
+        slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+}
+
+void Knob::resized()
+{
+    auto area = getLocalBounds();
+    label.setBounds (area.removeFromTop (juce::jmin (16, area.getHeight())));
+    slider.setBounds (area);
+}
+
+} // namespace qrwui

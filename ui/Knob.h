@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace qrwui
+{
+
+/** A rotary knob bound to one parameter: upper-case caption on top, the knob, and an editable
+    value box below it. The knob and labels are drawn by the look-and-feel (qrwui::Look).
+    Double-click (or Alt-click) returns the parameter to its default. */
+struct Knob : public juce::Component
+{
+    Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+          const juce::String& captionText, juce::Colour pointerColour);
+
+    void resized() override;
+
+    juce::Slider slider;
+    juce::Label label;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment; // after slider: destroyed first
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+};
+
+} // namespace qrwui

@@ -1,0 +1,62 @@
+#include "ui/PresetDisplay.h"
+
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PanelPainters.h"
+
+namespace qrwui
+{
+
+void PresetDisplay::mouseDown (const juce::MouseEvent& event)
+{
+    const auto x = event.x;
+
+    // Tested in this order, so on a very narrow display the left arrow wins.
+    if (x < arrowZoneWidth)
+    {
+        if (onStep)
+            onStep (-1);
+    }
+    else if (x > getWidth() - arrowZoneWidth)
+    {
+        if (onStep)
+            onStep (1);
+    }
+    else if (onClick)
+    {
+        onClick();
+    }
+}
+
+void PresetDisplay::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto x = bounds.getX();
+    const auto y = bounds.getY();
+    const auto w = bounds.getWidth();
+    const auto h = bounds.getHeight();
+    const auto cy = y + h * 0.5f;
+    const auto zone = (float) arrowZoneWidth;
+
+    drawInset (g, bounds, 5.0f);
+
+    g.setColour (Palette::accent.withAlpha (0.08f));
+    g.fillRoundedRectangle ({ x + 3.0f, y + 3.0f, juce::jmax (w - 6.0f, 0.0f), juce::jmax (h - 6.0f, 0.0f) }, 4.0f);
+
+    g.setColour (Palette::accent);
+    g.setFont (monospacedFont (13.0f, juce::Font::bold));
+    g.drawText (presetName, juce::Rectangle<float> (x + zone, y, juce::jmax (w - 2.0f * zone, 0.0f), h),
+                juce::Justification::centred, true);
+
+    g.setColour (Palette::accent.withAlpha (0.7f));
+
+    juce::Path left;
+    left.addTriangle (x + 18.0f, cy - 5.0f, x + 18.0f, cy + 5.0f, x + 10.0f, cy);
+    g.fillPath (left);
+
+    juce::Path right;
+    right.addTriangle (x + w - 18.0f, cy - 5.0f, x + w - 18.0f, cy + 5.0f, x + w - 10.0f, cy);
+    g.fillPath (right);
+}
+
+} // namespace qrwui

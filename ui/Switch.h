@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qrwui
+{
+
+/** A row of push buttons under an upper-case caption, bound to one parameter.
+
+    With several options it selects a choice parameter: the button whose index is the
+    parameter's value is lit. With one option it toggles a boolean parameter. A click only
+    writes the parameter, inside a change gesture; the buttons are relit from the parameter's
+    value on the message thread, so they also follow automation, presets and state restores. */
+struct Switch : public juce::Component,
+                public juce::AudioProcessorValueTreeState::Listener,
+                public juce::AsyncUpdater
+{
+    Switch (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
+            const juce::StringArray& options, const juce::String& captionText);
+    ~Switch() override;
+
+    void resized() override;
+
+    /** May arrive on any thread: only schedules updateButtons on the message thread. */
+    void parameterChanged (const juce::String& parameterId, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    /** Lights the buttons from the parameter's current value. */
+    void updateButtons();
+
+    juce::AudioProcessorValueTreeState& state;
+    juce::String paramId;
+    juce::Label label;
+    juce::OwnedArray<juce::TextButton> buttons;
+
+private:
+    void buttonClicked (int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Switch)
+};
+
+} // namespace qrwui

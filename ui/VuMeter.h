@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace qrwui
+{
+
+/** An analogue-style needle meter: cream face, arced scale with a red zone, numbered ticks,
+    a caption and a "dB" unit, a needle with a shadow under a dark cover, and a glass sheen.
+
+    It only paints what its owner writes: needleDb (drawn at the nearer end when outside the
+    scale). needleVelocity is kept here for the owner's ballistics and never read. */
+class VuMeter : public juce::Component
+{
+public:
+    VuMeter (juce::String caption, float minDb, float maxDb, std::vector<float> ticks, bool gainReductionMode);
+
+    void paint (juce::Graphics& g) override;
+
+    /** Where the scale lies for the current bounds. */
+    struct Geometry
+    {
+        juce::Rectangle<float> face;
+        float radius = 0.0f;       ///< radius of the scale arc
+        juce::Point<float> pivot;  ///< centre of the arc and the needle's pivot
+    };
+
+    Geometry getGeometry() const;
+
+    /** Needle angle for a value, in radians clockwise from twelve o'clock: -0.82 at minDb,
+        +0.82 at maxDb, values outside the scale at the nearer end. A scale of zero width
+        puts everything at the left end. */
+    float angleForDb (float db) const noexcept;
+
+    /** The red part of the scale: the lowest 30 % in gain-reduction mode, else the top 14 %. */
+    juce::Range<float> getRedZone() const noexcept;
+
+    /** True for values in the red zone, its boundary included. */
+    bool isInRedZone (float db) const noexcept;
+
+    juce::String caption;
+    float minDb;
+    float maxDb;
+    std::vector<float> ticks;
+    bool gainReductionMode;
+    float needleDb = 0.0f;
+    float needleVelocity = 0.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
+};
+
+} // namespace qrwui
