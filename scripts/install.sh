@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$root/build/release"
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$build_dir" Release
+"$root/scripts/build.sh" "$build_dir" Release QRWCompressor_VST3 qrw-render
 
 bundle="$build_dir/QRWCompressor_artefacts/Release/VST3/QRW Compressor.vst3"
 mkdir -p "$HOME/.vst3"
