@@ -1,5 +1,7 @@
 #include "engine/Processor.h"
 
+#include "editor/Editor.h"
+
 #include <cmath>
 
 namespace cp
@@ -192,7 +194,7 @@ double Processor::getTailLengthSeconds() const { return 0.0; }
 bool Processor::acceptsMidi() const { return false; }
 bool Processor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* Processor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* Processor::createEditor() { return new Editor (*this); }
 bool Processor::hasEditor() const { return true; }
 
 int Processor::getNumPrograms() { return 1; }

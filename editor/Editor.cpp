@@ -1,0 +1,299 @@
+#include "editor/Editor.h"
+
+#include "BinaryData.h"
+#include "state/FactoryPresets.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PanelPainters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cp
+{
+
+namespace
+{
+    using qrwui::Palette::accent;
+    using qrwui::Palette::pointer;
+
+    const juce::String footerText { "Need EQ, multiband and a limiter too?  QRW Finisher  >" };
+    const juce::String hintText { "Lower the threshold until the needle\nmoves 2-6 dB on the loud parts." };
+
+    /** The new level of a bar: a louder peak jumps up at once, anything else falls 1.2 dB. */
+    void updateLevelBar (LevelBar& bar, float publishedDb) noexcept
+    {
+        bar.levelDb = publishedDb > bar.levelDb ? publishedDb : bar.levelDb - 1.2f;
+        bar.peakDb = std::max (bar.peakDb - 0.25f, bar.levelDb);
+    }
+
+    /** Index of the preset called `name` (the last one if several are), 0 if none is. */
+    int indexOfPreset (const juce::String& name)
+    {
+        const auto& presets = factoryPresets();
+        int index = 0;
+
+        for (int i = 0; i < (int) presets.size(); ++i)
+            if (name == presets[(size_t) i].name)
+                index = i;
+
+        return index;
+    }
+
+    void drawEngravedLine (juce::Graphics& g, juce::Line<float> line, juce::Point<float> highlightOffset, float highlightAlpha)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.drawLine (line, 1.0f);
+        g.setColour (juce::Colours::white.withAlpha (highlightAlpha));
+        g.drawLine ({ line.getStart() + highlightOffset, line.getEnd() + highlightOffset }, 1.0f);
+    }
+
+    void drawPanel (juce::Graphics& g, juce::Rectangle<int> panel)
+    {
+        constexpr auto cornerSize = 8.0f;
+        const auto area = panel.toFloat();
+
+        g.setColour (juce::Colours::black.withAlpha (0.18f));
+        g.fillRoundedRectangle (area, cornerSize);
+
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        g.drawRoundedRectangle (area.getX() + 0.5f, area.getY() + 0.5f,
+                                std::max (0.0f, area.getWidth() - 1.0f), std::max (0.0f, area.getHeight() - 1.0f),
+                                cornerSize, 1.0f);
+    }
+} // namespace
+
+Editor::Editor (Processor& owner)
+    : juce::AudioProcessorEditor (owner),
+      processorRef (owner),
+      grMeter ("GAIN REDUCTION", -20.0f, 0.0f, { -20.0f, -15.0f, -10.0f, -6.0f, -3.0f, 0.0f }, true),
+      thresholdKnob (owner.apvts, "cp_threshold", "Threshold", pointer),
+      ratioKnob (owner.apvts, "cp_ratio", "Ratio", pointer),
+      attackKnob (owner.apvts, "cp_attack", "Attack", pointer),
+      releaseKnob (owner.apvts, "cp_release", "Release", pointer),
+      kneeKnob (owner.apvts, "cp_knee", "Knee", pointer),
+      makeupKnob (owner.apvts, "cp_makeup", "Make-up", pointer),
+      mixKnob (owner.apvts, "cp_mix", "Mix", accent),
+      sidechainKnob (owner.apvts, "cp_sidechain", "SC HPF", pointer),
+      outputKnob (owner.apvts, "cp_output", "Output", pointer),
+      colourSwitch (owner.apvts, "cp_color", { "CLEAN", "WARM", "TAPE" }, "Colour"),
+      autoGainSwitch (owner.apvts, "cp_auto", { "AUTO GAIN" }, "Make-up"),
+      footerLink (footerText, getFooterUrl())
+{
+    setLookAndFeel (&look);
+
+    logo = juce::Drawable::createFromImageData (BinaryData::qrwlogo_svg, BinaryData::qrwlogo_svgSize);
+
+    presetDisplay.presetName = processorRef.getCurrentPresetName();
+    presetDisplay.onStep = [this] (int direction) { stepPreset (direction); };
+    presetDisplay.onClick = [this] { showPresetMenu(); };
+
+    inMeter.caption = "IN";
+    outMeter.caption = "OUT";
+
+    for (auto* child : std::initializer_list<juce::Component*> {
+             &presetDisplay, &grMeter, &inMeter, &outMeter,
+             &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob,
+             &kneeKnob, &makeupKnob, &mixKnob, &sidechainKnob, &outputKnob,
+             &colourSwitch, &autoGainSwitch, &footerLink })
+        addAndMakeVisible (child);
+
+    footerLink.setFont (qrwui::monospacedFont (11.0f, juce::Font::bold), false, juce::Justification::centredRight);
+    footerLink.setColour (juce::HyperlinkButton::textColourId, accent);
+
+    processorRef.apvts.state.addListener (this);
+
+    setSize (width, height);
+    startTimerHz (30);
+}
+
+Editor::~Editor()
+{
+    processorRef.apvts.state.removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+juce::URL Editor::getFooterUrl()
+{
+    return juce::URL (JucePlugin_ManufacturerWebsite).getChildURL ("plugins/qrw-finisher/");
+}
+
+//==============================================================================
+void Editor::resized()
+{
+    presetDisplay.setBounds (getWidth() - 330, 22, 300, 30);
+
+    auto area = getLocalBounds();
+    area.removeFromTop (80);
+    area.removeFromBottom (44);
+    area.removeFromLeft (24);
+    area.removeFromRight (24);
+
+    meterPanel = area.removeFromLeft (330);
+    area.removeFromLeft (16);
+    controlPanel = area;
+
+    auto m = meterPanel.reduced (14);
+    auto top = m.removeFromTop (170);
+    outMeter.setBounds (top.removeFromRight (26));
+    top.removeFromRight (6);
+    inMeter.setBounds (top.removeFromRight (26));
+    top.removeFromRight (8);
+    grMeter.setBounds (top);
+
+    m.removeFromTop (14);
+    colourSwitch.setBounds (m.removeFromTop (46));
+    m.removeFromTop (10);
+    autoGainSwitch.setBounds (m.removeFromTop (46).withSizeKeepingCentre (150, 46));
+
+    auto c = controlPanel.reduced (12, 10);
+    auto topRow = c.removeFromTop (c.getHeight() * 54 / 100);
+    c.removeFromTop (14);
+    auto bottomRow = c;
+
+    const auto topSlotWidth = topRow.getWidth() / 4;
+
+    for (auto* knob : { &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob })
+        knob->setBounds (topRow.removeFromLeft (topSlotWidth).reduced (4, 0));
+
+    const auto bottomSlotWidth = bottomRow.getWidth() / 5;
+
+    for (auto* knob : { &kneeKnob, &makeupKnob, &mixKnob, &sidechainKnob, &outputKnob })
+        knob->setBounds (bottomRow.removeFromLeft (bottomSlotWidth).reduced (8, 0));
+
+    footerLink.setBounds (getWidth() - 544, getHeight() - 38, 520, 24);
+}
+
+juce::Rectangle<int> Editor::getHintArea() const noexcept
+{
+    return meterPanel.reduced (16).removeFromBottom (30);
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    qrwui::drawBackground (g, getLocalBounds().toFloat());
+
+    if (logo != nullptr)
+        logo->drawWithin (g, { 26.0f, 14.0f, 96.0f, 47.0f }, juce::RectanglePlacement::centred, 1.0f);
+
+    drawEngravedLine (g, { 127.0f, 20.0f, 127.0f, 56.0f }, { 1.0f, 0.0f }, 0.06f);
+
+    g.setColour (qrwui::Palette::text);
+    g.setFont (qrwui::monospacedFont (20.0f, juce::Font::bold));
+    g.drawText ("QRW COMPRESSOR", 138, 18, 300, 22, juce::Justification::centredLeft, true);
+
+    g.setColour (qrwui::Palette::textDim);
+    g.setFont (qrwui::monospacedFont (10.0f, juce::Font::bold));
+    g.drawText ("FREE ANALOG-STYLE COMPRESSOR", 138, 40, 300, 14, juce::Justification::centredLeft, true);
+
+    const auto right = (float) (getWidth() - 24);
+    drawEngravedLine (g, { 24.0f, 68.0f, right, 68.0f }, { 0.0f, 1.0f }, 0.05f);
+
+    drawPanel (g, meterPanel);
+    drawPanel (g, controlPanel);
+
+    g.setColour (qrwui::Palette::textDim);
+    g.setFont (qrwui::monospacedFont (10.0f, juce::Font::plain));
+    g.drawFittedText (hintText, getHintArea(), juce::Justification::centred, 2);
+}
+
+//==============================================================================
+void Editor::timerCallback()
+{
+    const auto g = processorRef.gainReductionDb.load();
+    const auto minDb = grMeter.minDb;
+    const auto maxDb = grMeter.maxDb;
+
+    const auto target = g < minDb - 2.0f ? minDb - 2.0f : std::min (maxDb + 1.0f, g);
+    const auto a = 1.0f - std::exp (-(1.0f / 30.0f) / 0.09f); // a 90 ms time constant over one tick
+
+    grMeter.needleVelocity = ((a * (target - grMeter.needleDb)) * 2.2f + grMeter.needleVelocity) * 0.55f;
+
+    const auto position = grMeter.needleDb + grMeter.needleVelocity;
+    grMeter.needleDb = position < minDb - 3.0f ? minDb - 3.0f : std::min (position, maxDb + 2.0f);
+    grMeter.repaint();
+
+    updateLevelBar (inMeter, processorRef.inputLevelDb.load());
+    inMeter.repaint();
+
+    updateLevelBar (outMeter, processorRef.outputLevelDb.load());
+    outMeter.repaint();
+
+    processorRef.inputLevelDb.exchange (-120.0f);
+    processorRef.outputLevelDb.exchange (-120.0f);
+}
+
+//==============================================================================
+void Editor::stepPreset (int direction)
+{
+    const auto n = (int) factoryPresets().size();
+    const auto current = indexOfPreset (processorRef.getCurrentPresetName());
+    processorRef.applyPreset ((n + (current + direction) % n) % n);
+}
+
+juce::PopupMenu Editor::createPresetMenu() const
+{
+    const auto currentName = processorRef.getCurrentPresetName();
+    const auto& presets = factoryPresets();
+
+    juce::PopupMenu menu;
+    juce::PopupMenu category;
+    juce::String categoryName;
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& preset = presets[i];
+
+        if (categoryName != preset.category)
+        {
+            if (categoryName.isNotEmpty())
+                menu.addSubMenu (categoryName, category);
+
+            category = {};
+            categoryName = preset.category;
+        }
+
+        category.addItem ((int) i + 1, preset.name, true, currentName == preset.name);
+    }
+
+    if (categoryName.isNotEmpty())
+        menu.addSubMenu (categoryName, category);
+
+    return menu;
+}
+
+void Editor::showPresetMenu()
+{
+    createPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetDisplay),
+                                      createPresetMenuCallback());
+}
+
+std::function<void (int)> Editor::createPresetMenuCallback()
+{
+    return [editor = juce::Component::SafePointer<Editor> (this)] (int result)
+    {
+        if (editor != nullptr && result > 0)
+            editor->processorRef.applyPreset (result - 1);
+    };
+}
+
+//==============================================================================
+void Editor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    refreshPresetDisplay();
+}
+
+// A restored state replaces the whole tree without reporting any property change, so the
+// name is refreshed here too; otherwise the display would keep the previous preset's name.
+void Editor::valueTreeRedirected (juce::ValueTree&)
+{
+    refreshPresetDisplay();
+}
+
+void Editor::refreshPresetDisplay()
+{
+    presetDisplay.presetName = processorRef.getCurrentPresetName();
+    presetDisplay.repaint();
+}
+
+} // namespace cp

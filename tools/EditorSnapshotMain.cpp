@@ -1,0 +1,74 @@
+// qrw-editor-snapshot: renders the editor, as a host would show it mid-song, into a PNG file.
+
+#include "editor/Editor.h"
+#include "tools/DemoSignal.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr auto presetIndex = 9; // "Kick: punch"
+
+/** Plays the demo drum loop through the processor up to `seconds`, ticking the editor's meters
+    at their own 30 Hz rate, so the needle and bars stand where the music has moved them. */
+void playInto (cp::Processor& processor, cp::Editor& editor, double seconds)
+{
+    const auto demo = cp::render::makeDemoSignal();
+    const auto samplesPerTick = (int) (cp::render::demoSampleRate / 30.0);
+    const auto end = std::min (demo.getNumSamples(), (int) (seconds * cp::render::demoSampleRate));
+
+    processor.prepareToPlay (cp::render::demoSampleRate, blockSize);
+    juce::AudioBuffer<float> block (demo.getNumChannels(), blockSize);
+    juce::MidiBuffer midi;
+    int nextTick = 0;
+
+    for (int start = 0; start + blockSize <= end; start += blockSize)
+    {
+        for (int c = 0; c < demo.getNumChannels(); ++c)
+            block.copyFrom (c, 0, demo, c, start, blockSize);
+
+        processor.processBlock (block, midi);
+
+        if (start + blockSize >= nextTick)
+        {
+            editor.timerCallback();
+            nextTick += samplesPerTick;
+        }
+    }
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: qrw-editor-snapshot OUTPUT.png\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+    cp::Processor processor;
+    processor.applyPreset (presetIndex);
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
+    auto& editor = dynamic_cast<cp::Editor&> (*window);
+
+    // Just after a snare hit: the needle is down and both bars are lit.
+    playInto (processor, editor, 2.56);
+
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    target.deleteFile();
+    juce::FileOutputStream stream (target);
+    juce::PNGImageFormat png;
+
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    {
+        std::cerr << "qrw-editor-snapshot: cannot write " << target.getFullPathName() << "\n";
+        return 1;
+    }
+
+    return 0;
+}
