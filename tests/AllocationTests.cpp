@@ -1,76 +1,14 @@
 // Counts heap allocations made on the processing thread while the processor runs.
-// The global allocation functions of this binary are replaced: operator new and delete
-// everywhere, and on glibc the C allocator too, since JUCE's buffers allocate with malloc.
 
 #include "engine/Processor.h"
+#include "support/AllocationCounter.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
-namespace
-{
-thread_local bool countingThisThread = false;
-std::atomic<int> allocationCount { 0 };
-
-void noteAllocation() noexcept
-{
-    if (countingThisThread)
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-}
-
-/** Counts the allocations of the current thread while it lives. */
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount() { countingThisThread = true; }
-    ~ScopedAllocationCount() { countingThisThread = false; }
-};
-} // namespace
-
-#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-
-void* malloc (size_t size) { noteAllocation(); return __libc_malloc (size); }
-void* calloc (size_t count, size_t size) { noteAllocation(); return __libc_calloc (count, size); }
-void* realloc (void* p, size_t size) { noteAllocation(); return __libc_realloc (p, size); }
-void* memalign (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-void* aligned_alloc (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-void free (void* p) { __libc_free (p); }
-
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    noteAllocation();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : ENOMEM;
-}
-}
-#endif
-
-void* operator new (std::size_t size)
-{
-    noteAllocation();
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using qrw::test::ScopedAllocationCount;
 
 namespace cp
 {
@@ -79,18 +17,24 @@ namespace
 
 TEST (AllocationCounter, SeesAllocationsOnItsThread)
 {
-    allocationCount = 0;
+    if (! qrw::test::canCountAllocations)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+
+    qrw::test::resetAllocationCount();
     {
         ScopedAllocationCount counting;
         auto* vector = new std::vector<float> (100);
         juce::AudioBuffer<float> buffer (2, 64);
         delete vector;
     }
-    EXPECT_GE (allocationCount.load(), 3);
+    EXPECT_GE (qrw::test::getAllocationCount(), 3);
 }
 
 TEST (ProcessBlock, NeverAllocatesInAnyModeOrBlockShape)
 {
+    if (! qrw::test::canCountAllocations)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+
     Processor processor;
     processor.prepareToPlay (48000.0, 256);
 
@@ -98,7 +42,7 @@ TEST (ProcessBlock, NeverAllocatesInAnyModeOrBlockShape)
     std::vector<float> left (2048), right (2048);
     juce::MidiBuffer midi;
 
-    allocationCount = 0;
+    qrw::test::resetAllocationCount();
 
     // The audio thread is played by a thread of its own; it counts only inside the process calls,
     // and the parameters change between blocks.
@@ -133,7 +77,7 @@ TEST (ProcessBlock, NeverAllocatesInAnyModeOrBlockShape)
     });
 
     audioThread.join();
-    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_EQ (qrw::test::getAllocationCount(), 0);
 }
 
 } // namespace

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace qrw::host
+{
+
+/** The plug-in formats that the suite loads, as a host sees them. */
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+const char* toString (Format format) noexcept;
+
+inline void PrintTo (Format format, std::ostream* os) { *os << toString (format); }
+
+/** Owns the hosting formats for the whole run (the LV2 one keeps its plug-in world in it) and
+    finds the modules in the build tree. */
+class PluginHost
+{
+public:
+    static PluginHost& get();
+    static void shutdown();
+
+    /** What the host's scan of the built module reports, or nothing with a failure message. */
+    juce::OwnedArray<juce::PluginDescription> scan (Format format);
+
+    /** A fresh instance of the module's one effect, prepared-to-be at the given rate and size. */
+    std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize);
+
+private:
+    PluginHost();
+
+    juce::AudioPluginFormat& getFormat (Format format);
+
+    juce::VST3PluginFormat vst3;
+    juce::LV2PluginFormat lv2;
+    juce::String lv2Uri;
+};
+
+/** A hosted parameter by the name the host shows. */
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& instance, const juce::String& name);
+
+/** Sets a hosted parameter from the text the user would type, through the module's own parsing. */
+void setParameterText (juce::AudioProcessor& instance, const juce::String& name, const juce::String& text);
+
+/** A parameter setting: the hosted parameter's name and the text typed into the host, and the
+    plug-in's parameter ID with the number that qrw-render takes for the same value. */
+struct Setting
+{
+    juce::String name;
+    juce::String text;
+    juce::String id;
+    juce::String number;
+};
+
+/** Runs `input` through a hosted instance in blocks of `blockSize`, then enough silence to flush
+    the reported latency, and returns the output aligned with the input. */
+juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                       int blockSize, bool bypassed = false);
+
+/** The same input through the processor in-process, rendered by qrw-render with the same block
+    size and settings (its output is latency-compensated, aligned with the input). */
+juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                          const std::vector<Setting>& settings);
+
+/** qrw-render, which runs the processor in-process. */
+juce::File getRenderTool();
+
+/** A deterministic stereo test signal: a decaying tone burst over noise, loud enough to compress. */
+juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate);
+
+/** Index of the first sample where the buffers differ, or -1 if they are identical. */
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
+} // namespace qrw::host
