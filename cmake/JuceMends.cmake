@@ -8,6 +8,12 @@
 # Sets <out_var> to the mended copy of <relative_path> (relative to the JUCE modules folder) under
 # <folder>, or to "" when <fault> is not found exactly once in the installed file.
 function(qrw_mend_juce_file out_var folder relative_path fault mend)
+    if(QRW_SKIP_JUCE_MENDS)
+        message(STATUS "JUCE mend switched off: ${relative_path} used as installed")
+        set(${out_var} "" PARENT_SCOPE)
+        return()
+    endif()
+
     set(original "${JUCE_MODULES_DIR}/${relative_path}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
     file(READ "${original}" text)
@@ -44,7 +50,7 @@ function(qrw_mend_vst3_channel_mapping target)
         "const auto mapping = map[busIndex];"
         "const auto& mapping = map[busIndex];")
 
-    if(mended AND NOT QRW_SKIP_JUCE_MENDS)
+    if(mended)
         target_include_directories(${target} BEFORE PRIVATE "${folder}")
     endif()
 endfunction()
@@ -60,7 +66,7 @@ function(qrw_mend_lv2_scale_points)
         [[rdf:value " << value << " ;\n"]]
         [[rdf:value " << (dynamic_cast<const RangedAudioParameter*> (&param) != nullptr ? dynamic_cast<const RangedAudioParameter*> (&param)->convertFrom0to1 (value) : value) << " ;\n"]])
 
-    if(NOT client OR QRW_SKIP_JUCE_MENDS)
+    if(NOT client)
         return()
     endif()
 

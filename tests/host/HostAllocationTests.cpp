@@ -1,0 +1,132 @@
+// Counts the heap allocations that the built modules make on the host's audio thread. This
+// binary replaces the C and C++ allocation functions and exports them, so the allocations of the
+// modules it loads land in them too.
+
+#include "HostedPlugin.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace qrw::host
+{
+namespace
+{
+
+struct AllocationCase
+{
+    Format format;
+    int blockSize;
+    int numChannels;
+
+    friend std::ostream& operator<< (std::ostream& os, const AllocationCase& c)
+    {
+        return os << toString (c.format) << ", " << c.blockSize << " samples, " << c.numChannels << " channels";
+    }
+};
+
+class HostAudioThread : public ::testing::TestWithParam<AllocationCase>
+{
+};
+
+TEST_P (HostAudioThread, ProcessesWithoutAllocating)
+{
+    if (! test::canCountAllocations)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+
+    const auto& c = GetParam();
+    constexpr auto sampleRate = 48000.0;
+    constexpr int numCalls = 1200;
+
+    const auto instance = PluginHost::get().load (c.format, sampleRate, c.blockSize);
+    ASSERT_NE (instance, nullptr);
+
+    const auto channels = juce::AudioChannelSet::canonicalChannelSet (c.numChannels);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channels);
+    layout.outputBuses.add (channels);
+    ASSERT_TRUE (instance->setBusesLayout (layout));
+
+    auto* colour = findParameter (*instance, "Colour");
+    auto* threshold = findParameter (*instance, "Threshold");
+    auto* mix = findParameter (*instance, "Mix");
+    auto* sidechain = findParameter (*instance, "Side-chain HPF");
+    auto* bypass = instance->getBypassParameter() != nullptr ? instance->getBypassParameter()
+                                                             : findParameter (*instance, "Bypass");
+    ASSERT_TRUE (colour != nullptr && threshold != nullptr && mix != nullptr && sidechain != nullptr && bypass != nullptr);
+
+    instance->prepareToPlay (sampleRate, c.blockSize);
+
+    const auto numChannels = c.numChannels;
+    const auto signal = makeTestSignal (numChannels, c.blockSize * 16, sampleRate);
+    juce::AudioBuffer<float> buffer (numChannels, c.blockSize);
+    juce::MidiBuffer midi;
+    int processCalls = 0;
+
+    test::resetAllocationCount();
+
+    std::thread audioThread ([&]
+    {
+        for (int call = 0; call <= numCalls; ++call)
+        {
+            // Automation, as a host plays it: the parameters move every few blocks, the colour
+            // steps through every mode and bypass goes on and off.
+            if (call % 4 == 0)
+            {
+                const auto step = (float) ((call / 4) % 12);
+                colour->setValue (std::fmod (step, 3.0f) / 2.0f);
+                threshold->setValue (step / 11.0f);
+                mix->setValue (1.0f - step / 22.0f);
+                sidechain->setValue (step / 11.0f);
+                bypass->setValue (call % 100 >= 80 ? 1.0f : 0.0f);
+            }
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer.copyFrom (ch, 0, signal, ch, (call % 16) * c.blockSize, c.blockSize);
+
+            // The first call may set things up; from the second on nothing may allocate.
+            if (call == 0)
+            {
+                instance->processBlock (buffer, midi);
+                continue;
+            }
+
+            test::ScopedAllocationCount counting;
+            instance->processBlock (buffer, midi);
+            ++processCalls;
+        }
+    });
+
+    audioThread.join();
+
+    EXPECT_EQ (processCalls, numCalls);
+    EXPECT_EQ (test::getAllocationCount(), 0) << "allocations in " << numCalls << " process calls";
+}
+
+std::vector<AllocationCase> allCases()
+{
+    std::vector<AllocationCase> cases;
+
+    // An LV2 plug-in's ports are fixed in its manifest: the client declares the default stereo
+    // layout only, so mono is a VST3 case.
+    for (auto blockSize : { 512, 64 })
+    {
+        cases.push_back ({ Format::vst3, blockSize, 2 });
+        cases.push_back ({ Format::vst3, blockSize, 1 });
+        cases.push_back ({ Format::lv2, blockSize, 2 });
+    }
+
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Modules, HostAudioThread, ::testing::ValuesIn (allCases()),
+                          [] (const auto& paramInfo)
+                          {
+                              const auto& c = paramInfo.param;
+                              return std::string (toString (c.format)) + "_" + std::to_string (c.blockSize) + "_"
+                                   + (c.numChannels == 1 ? "mono" : "stereo");
+                          });
+
+} // namespace
+} // namespace qrw::host
