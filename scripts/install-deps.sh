@@ -8,6 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb
+    clang libclang-rt-14-dev
 )
 
 missing=()

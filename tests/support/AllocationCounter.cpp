@@ -10,11 +10,13 @@ namespace
 thread_local bool countingThisThread = false;
 std::atomic<int> allocationCount { 0 };
 
+#if QRW_CAN_COUNT_ALLOCATIONS
 void noteAllocation() noexcept
 {
     if (countingThisThread)
         allocationCount.fetch_add (1, std::memory_order_relaxed);
 }
+#endif
 } // namespace
 
 namespace qrw::test

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The sanitizer runs: the whole suite built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer (LeakSanitizer included), then the concurrency stress test under
+# ThreadSanitizer. Any report fails the run. The AddressSanitizer build also holds the libFuzzer
+# targets that scripts/fuzz.sh runs.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+
+# Sanitized modules cannot be loaded by the framework's uninstrumented LV2 manifest tool, and the
+# host-level suite runs in the normal build: the sanitizer builds make the VST3 format only.
+common="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQRW_PLUGIN_FORMATS=VST3 -DQRW_BUILD_BENCHMARKS=OFF"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
+QRW_CMAKE_ARGS="$common -DQRW_SANITIZERS=address,undefined -DQRW_BUILD_FUZZERS=ON" \
+    "$root/scripts/build.sh" "$root/build/asan" Debug
+ctest --test-dir "$root/build/asan" --output-on-failure -j2
+
+echo "== ThreadSanitizer: the concurrency stress test"
+QRW_CMAKE_ARGS="$common -DQRW_SANITIZERS=thread" \
+    "$root/scripts/build.sh" "$root/build/tsan" Debug qrw-stress-tests
+"$root/build/tsan/tests/stress/qrw-stress-tests"

@@ -1,0 +1,166 @@
+// Everything a host and the editor do to one processor, all at once, for a few seconds: the
+// audio thread processes blocks of changing size, an automation thread moves every parameter,
+// the message thread applies presets, saves and restores state and runs an open editor, and a
+// metering thread reads the meter values. Built with ThreadSanitizer in CI.
+
+#include "editor/Editor.h"
+#include "engine/Processor.h"
+#include "state/Parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace juce
+{
+// The message loop's own dispatch step (juce_events); JUCE exposes it only through the modal
+// loops, which this build switches off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace cp::test
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+constexpr auto runTime = std::chrono::seconds (3);
+
+/** Block sizes a host may use, including over-long ones and single samples. */
+constexpr int blockSizes[] { 512, 1, 64, 2048, 17, 480, 4096, 256 };
+
+struct Findings
+{
+    std::atomic<int> nonFiniteBlocks { 0 };
+    std::atomic<int> parametersOutOfRange { 0 };
+    std::atomic<int> nonFiniteMeters { 0 };
+    std::atomic<int> blocks { 0 };
+};
+
+void playAudio (Processor& processor, std::atomic<bool>& running, Findings& findings)
+{
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    for (int block = 0; running; ++block)
+    {
+        const auto numSamples = blockSizes[block % (int) std::size (blockSizes)];
+        buffer.setSize (2, numSamples, false, false, true);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, 0.9f * (2.0f * random.nextFloat() - 1.0f));
+
+        if (block % 50 == 49)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                if (! std::isfinite (buffer.getSample (c, i)))
+                {
+                    ++findings.nonFiniteBlocks;
+                    c = 2;
+                    break;
+                }
+
+        ++findings.blocks;
+    }
+}
+
+void automate (Processor& processor, std::atomic<bool>& running)
+{
+    juce::Random random (11);
+    const auto& parameters = processor.getParameters();
+
+    while (running)
+    {
+        auto* parameter = parameters[random.nextInt (parameters.size())];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (random.nextFloat());
+        parameter->endChangeGesture();
+        std::this_thread::yield();
+    }
+}
+
+void checkParametersAndMeters (Processor& processor, std::atomic<bool>& running, Findings& findings)
+{
+    while (running)
+    {
+        for (const auto& id : parameterIds())
+        {
+            const auto value = processor.apvts.getRawParameterValue (id)->load();
+            const auto range = processor.apvts.getParameterRange (id);
+
+            if (! (value >= range.start && value <= range.end))
+                ++findings.parametersOutOfRange;
+        }
+
+        for (const auto* meter : { &processor.gainReductionDb, &processor.inputLevelDb, &processor.outputLevelDb })
+            if (! std::isfinite (meter->load()))
+                ++findings.nonFiniteMeters;
+
+        std::this_thread::yield();
+    }
+}
+
+TEST (Stress, HostEditorAndAudioThreadsTogether)
+{
+    Processor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> running { true };
+    Findings findings;
+
+    std::thread audio ([&] { playAudio (processor, running, findings); });
+    std::thread automation ([&] { automate (processor, running); });
+    std::thread checker ([&] { checkParametersAndMeters (processor, running, findings); });
+
+    // The message thread: an editor that opens and closes, its meter ticks, presets, state
+    // saves and restores, as the host and the user do them.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    juce::MemoryBlock saved;
+    const auto end = Clock::now() + runTime;
+
+    for (int round = 0; Clock::now() < end; ++round)
+    {
+        if (auto* window = dynamic_cast<Editor*> (editor.get()))
+        {
+            window->timerCallback();
+            window->stepPreset (round % 2 == 0 ? 1 : -1);
+        }
+
+        processor.applyPreset (round % 21);
+        processor.getStateInformation (saved);
+
+        if (round % 3 == 0)
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        if (round % 40 == 39)
+            editor.reset (editor == nullptr ? processor.createEditor() : nullptr);
+
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
+
+    running = false;
+    audio.join();
+    automation.join();
+    checker.join();
+    editor.reset();
+
+    EXPECT_GT (findings.blocks.load(), 100);
+    EXPECT_EQ (findings.nonFiniteBlocks.load(), 0);
+    EXPECT_EQ (findings.parametersOutOfRange.load(), 0);
+    EXPECT_EQ (findings.nonFiniteMeters.load(), 0);
+}
+
+} // namespace
+} // namespace cp::test
