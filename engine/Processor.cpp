@@ -189,8 +189,8 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // Bypassed audio goes through the dry path's delay line, so it stays aligned with the
-    // processed signal (and with the host's latency compensation) when bypass is toggled.
-    // That delay is also the dry path, so NaN and infinite samples enter it as silence.
+    // processed signal (and with the host's latency compensation) when bypass is toggled. NaN
+    // and infinite samples enter it as silence, as they do when processing.
     juce::ScopedNoDenormals noDenormals;
 
     const auto numChannels = getNumProcessedChannels (buffer);

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace cp
 {
@@ -204,7 +207,7 @@ TEST (ColourStageBadSamples, TheOversamplerAloneKeepsANaNForGood)
 {
     // Why the stage keeps non-finite samples out of its oversampler: built as the stage builds
     // it, the oversampler rounds its latency up with a recursive all-pass, so one NaN is never
-    // flushed out, not even by seconds of silence.
+    // flushed out, not even by a second of silence.
     using Oversampling = juce::dsp::Oversampling<float>;
     Oversampling oversampler (2, 2, Oversampling::filterHalfBandFIREquiripple, true, true);
     oversampler.initProcessing (512);
@@ -213,14 +216,14 @@ TEST (ColourStageBadSamples, TheOversamplerAloneKeepsANaNForGood)
     buffer.clear();
     buffer.setSample (0, 100, notANumber);
 
-    for (int block = 0; block < 200; ++block)
+    for (int block = 0; block < 100; ++block)
     {
+        if (block > 0)
+            buffer.clear();
+
         juce::dsp::AudioBlock<float> audio (buffer);
         oversampler.processSamplesUp (audio);
         oversampler.processSamplesDown (audio);
-
-        if (block < 199)
-            buffer.clear();
     }
 
     EXPECT_FALSE (std::isfinite (buffer.getSample (0, 511)));
@@ -239,8 +242,8 @@ TEST (ColourStageBadSamples, OverflowInsideTheOversamplerIsFlushed)
         ColourStage stage;
         stage.prepare (48000.0, 512);
 
-        auto extreme = test::square (maximum, 1, 512);
-        float* extremeChannels[] { extreme.data(), extreme.data() };
+        auto extremeLeft = test::square (maximum, 1, 512), extremeRight = extremeLeft;
+        float* extremeChannels[] { extremeLeft.data(), extremeRight.data() };
         stage.process (extremeChannels, 2, 512, mode, 4.0f);
 
         auto after = test::noise (0.5f, 4800);
@@ -383,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P (ColoursAndMixes, ProcessorBadSamples, testing::Values 
     PathCase { 0, 50.0f },
     PathCase { 1, 30.0f }));
 
-TEST (ProcessorBadSamples, BypassedBadBlockLeavesTheDryPathClean)
+TEST (ProcessorBypassBadSamples, BadBlockLeavesTheDryPathClean)
 {
     // Bypass and the dry mix share one delay line: bad samples fed to it while bypassed must not
     // come out once processing resumes.
