@@ -1,6 +1,8 @@
 // Cost of the signal path at 48 kHz, stereo, 512-sample blocks: the whole processBlock in each
 // colour mode, the compressor alone, and the bare 4x oversampler (up and down, no shaping), which
-// is the floor that the colour stage cannot go below.
+// is the floor that the colour stage cannot go below. processBlockByInput compares, in each colour
+// mode, a normal block with one of 1e-30 amplitude (whose filter tails decay into the denormal
+// range) and with digital silence: all three should cost the same.
 
 #include "engine/Processor.h"
 
@@ -12,15 +14,15 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** A stereo block of noise at about -6 dBFS, so the compressor works. */
-juce::AudioBuffer<float> makeNoise()
+/** A stereo block of noise of the given peak; the default, about -6 dBFS, makes the compressor work. */
+juce::AudioBuffer<float> makeNoise (float peak = 0.5f)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (42);
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+            buffer.setSample (c, i, peak * (2.0f * random.nextFloat() - 1.0f));
 
     return buffer;
 }
@@ -33,25 +35,43 @@ void reportFrames (benchmark::State& state)
                                                              | benchmark::Counter::kInvert);
 }
 
-void processBlock (benchmark::State& state)
+/** Processes copies of `input` in colour mode `colour`, with the side-chain filter on when asked. */
+void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<float>& input, float sidechainHz = 0.0f)
 {
     cp::Processor processor;
-    auto* colour = processor.apvts.getParameter ("cp_color");
-    colour->setValueNotifyingHost (colour->convertTo0to1 ((float) state.range (0)));
+
+    for (const auto& [id, value] : { std::pair { "cp_color", (float) colour }, { "cp_sidechain", sidechainHz } })
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
     processor.prepareToPlay (sampleRate, blockSize);
 
-    const auto noise = makeNoise();
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
-        buffer.makeCopyOf (noise, true);
+        buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     reportFrames (state);
+}
+
+void processBlock (benchmark::State& state)
+{
+    runProcessor (state, (int) state.range (0), makeNoise());
+}
+
+/** Input 0 is noise at -6 dBFS, 1 the same noise at 1e-30 (about -600 dBFS), 2 digital silence;
+    the side-chain high-pass is on, so every filter of the path runs. */
+void processBlockByInput (benchmark::State& state)
+{
+    const float peaks[] { 0.5f, 1e-30f, 0.0f };
+    runProcessor (state, (int) state.range (0), makeNoise (peaks[state.range (1)]), 100.0f);
 }
 
 void compressorAlone (benchmark::State& state)
@@ -98,6 +118,7 @@ void bareOversampler (benchmark::State& state)
 } // namespace
 
 BENCHMARK (processBlock)->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);
+BENCHMARK (processBlockByInput)->ArgNames ({ "colour", "input" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
 BENCHMARK (compressorAlone);
 BENCHMARK (bareOversampler);
 

@@ -1,4 +1,5 @@
 #include "engine/ColourStage.h"
+#include "engine/FiniteSamples.h"
 
 #include <cmath>
 
@@ -56,8 +57,13 @@ void ColourStage::process (float* const* channels, int numChannels, int numSampl
 {
     jassert (oversampler != nullptr && numSamples <= workBuffer.getNumSamples());
 
+    // NaN and infinite samples enter as silence: the oversampler would keep them for good (its
+    // latency-rounding delay is a recursive all-pass), and so would the DC blocker.
     for (int c = 0; c < numChannels; ++c)
+    {
+        zeroNonFinite (channels[c], numSamples);
         workBuffer.copyFrom (c, 0, channels[c], numSamples);
+    }
 
     // The oversampler always runs on both channels: its latency-rounding delay line insists on
     // the channel count it was prepared for. A mono block leaves silence in the second one.
@@ -94,6 +100,15 @@ void ColourStage::process (float* const* channels, int numChannels, int numSampl
 
         if (latency > 0)
             cleanDelay.advance();
+    }
+
+    // Finite samples near the float maximum can still overflow to NaN inside the oversampler.
+    // Whatever it puts out passes the DC blocker in every mode, so a non-finite DC blocker state
+    // means both need clearing.
+    if (! allFinite (dcState.z1[0], dcState.z1[1], dcState.z2[0], dcState.z2[1]))
+    {
+        dcState.reset();
+        oversampler->reset();
     }
 }
 

@@ -17,6 +17,10 @@ namespace cp
     biased tanh curve followed by a 10 Hz DC blocker; "Tape" (2) is a symmetric arctangent curve.
     The oversampler, the shaper, the clean delay and the DC blocker all run in every mode, so a
     mode switch keeps every state continuous and never changes the latency.
+
+    NaN and infinite input samples are taken for silence; should the oversampler still produce a
+    non-finite sample (finite input near the float maximum can overflow it), the oversampler and
+    the DC blocker are cleared at the end of that block.
 */
 class ColourStage
 {

@@ -1,4 +1,5 @@
 #include "engine/Compressor.h"
+#include "engine/FiniteSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,9 @@ void Compressor::process (float* const* channels, int numChannels, int numSample
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto x = (double) channels[c][i];
+            // A NaN or an infinity is silence to the detector: it would stay in the filter's
+            // state and the envelope for good.
+            const auto x = (double) finiteOrZero (channels[c][i]);
             const auto y = sidechainOn ? filterSample (scCoefficients, scState.z1[c], scState.z2[c], x) : x;
             peak[c] = std::max (peak[c], std::abs (y));
         }
@@ -112,7 +115,28 @@ void Compressor::process (float* const* channels, int numChannels, int numSample
         }
     }
 
+    resetNonFiniteState();
     reportedGainDb = (float) (numChannels == 2 ? std::min (envelopeDb[0], envelopeDb[1]) : envelopeDb[0]);
+}
+
+void Compressor::resetNonFiniteState() noexcept
+{
+    // The detector only sees finite samples, so nothing here is expected to trip; but a state
+    // that is not finite (left by a non-finite setting, say) would never recover by itself.
+    if (! allFinite (scState.z1[0], scState.z1[1], scState.z2[0], scState.z2[1]))
+        scState.reset();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        if (! std::isfinite (envelopeDb[c]))
+            envelopeDb[c] = 0.0;
+
+        if (! std::isfinite (peak[c]))
+            peak[c] = 0.0;
+
+        if (! std::isfinite (appliedGain[c]))
+            appliedGain[c] = 1.0;
+    }
 }
 
 } // namespace cp

@@ -31,6 +31,10 @@ double autoMakeupDb (double thresholdDb, double ratio, double kneeDb) noexcept;
     and, once every control interval of about 1 ms, moves each channel's envelope toward the
     static curve's target with the attack or release coefficient. The gain derived from the
     envelope and the make-up is smoothed per sample by a 1 ms one-pole and applied in place.
+
+    The detector takes NaN and infinite samples for silence, and every state that still ends a
+    block non-finite starts again from its prepared value, so the compressor recovers as soon
+    as its input and settings are finite again.
 */
 class Compressor
 {
@@ -46,6 +50,9 @@ public:
     float reportedGainDb = 0.0f;
 
 private:
+    /** Returns every recursive state that is NaN or infinite to its prepared value. */
+    void resetNonFiniteState() noexcept;
+
     double sampleRate = 48000.0;
     int controlInterval = 48;
     int tickCounter = 0;

@@ -1,8 +1,10 @@
 #include "engine/Processor.h"
+#include "engine/FiniteSamples.h"
 
 #include "editor/Editor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace cp
 {
@@ -12,9 +14,12 @@ namespace
 constexpr float silenceDb = -120.0f;
 constexpr float colourDriveDb = 4.0f;
 
+/** The meter value of a block peak. An infinite peak reads as the float maximum (about 771 dB),
+    a NaN one as silence, so the meters always hold a number. */
 float peakToDb (float peak) noexcept
 {
-    return peak > 0.0f ? (float) (20.0 * std::log10 ((double) peak)) : silenceDb;
+    return peak > 0.0f ? (float) (20.0 * std::log10 ((double) std::min (peak, std::numeric_limits<float>::max())))
+                       : silenceDb;
 }
 } // namespace
 
@@ -121,6 +126,10 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     inputLevelDb.exchange (peakToDb (inputPeak));
 
+    // NaN and infinite samples go on as silence, so that neither path nor any state keeps them.
+    for (int c = 0; c < numChannels; ++c)
+        zeroNonFinite (buffer.getWritePointer (c), numSamples);
+
     // Dry capture.
     for (int c = 0; c < numChannels; ++c)
         dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
@@ -182,9 +191,15 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // Bypassed audio goes through the dry path's delay line, so it stays aligned with the
-    // processed signal (and with the host's latency compensation) when bypass is toggled.
+    // processed signal (and with the host's latency compensation) when bypass is toggled. NaN
+    // and infinite samples enter it as silence, as they do when processing.
+    juce::ScopedNoDenormals noDenormals;
+
     const auto numChannels = getNumProcessedChannels (buffer);
     clearSurplusOutputs (buffer, numChannels);
+
+    for (int c = 0; c < numChannels; ++c)
+        zeroNonFinite (buffer.getWritePointer (c), buffer.getNumSamples());
 
     if (numChannels > 0)
         dryDelay.process (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());

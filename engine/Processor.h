@@ -15,8 +15,9 @@ namespace cp
 
 /** The plug-in's audio processor: parameters, the signal path and the meter values.
 
-    Per block: input peak -> dry copy -> compressor -> colour stage -> dry path delayed by the
-    colour stage's latency -> ramped dry/wet mix and output gain -> output peak.
+    Per block: input peak -> NaN and infinite samples replaced by silence -> dry copy ->
+    compressor -> colour stage -> dry path delayed by the colour stage's latency -> ramped
+    dry/wet mix and output gain -> output peak.
 */
 class Processor final : public juce::AudioProcessor
 {

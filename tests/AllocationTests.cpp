@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 using qrw::test::ScopedAllocationCount;
@@ -72,6 +73,49 @@ TEST (ProcessBlock, NeverAllocatesInAnyModeOrBlockShape)
             float* channels[] { left.data(), right.data() };
             juce::AudioBuffer<float> buffer (channels, 2, 2048);
             ScopedAllocationCount counting;
+            processor.processBlockBypassed (buffer, midi);
+        }
+    });
+
+    audioThread.join();
+    EXPECT_EQ (qrw::test::getAllocationCount(), 0);
+}
+
+TEST (ProcessBlock, NeverAllocatesWhileClearingNonFiniteSamplesAndState)
+{
+    // NaN and infinite samples are replaced, and samples at the float maximum overflow the
+    // colour stage's oversampler, which is then cleared: all of it on the audio thread.
+    if (! qrw::test::canCountAllocations)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+
+    Processor processor;
+    test::setParameter (processor, "cp_auto", 0.0f);
+    test::setParameter (processor, "cp_mix", 50.0f);
+    processor.prepareToPlay (48000.0, 256);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const auto maximum = std::numeric_limits<float>::max();
+    std::vector<float> left (256), right (256);
+    juce::MidiBuffer midi;
+
+    qrw::test::resetAllocationCount();
+
+    std::thread audioThread ([&]
+    {
+        for (int round = 0; round < 12; ++round)
+        {
+            test::setParameter (processor, "cp_color", (float) (round % 3));
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = round % 2 == 0 ? (i % 2 == 0 ? maximum : -maximum) : (i % 3 == 0 ? nan : inf);
+                right[i] = -left[i];
+            }
+
+            float* channels[] { left.data(), right.data() };
+            juce::AudioBuffer<float> buffer (channels, 2, 256);
+            ScopedAllocationCount counting;
+            processor.processBlock (buffer, midi);
             processor.processBlockBypassed (buffer, midi);
         }
     });
