@@ -87,6 +87,12 @@ void Processor::sanitiseRestoredValues (juce::ValueTree& restored) const
         const auto value = number.has_value() ? juce::jlimit ((double) range.start, (double) range.end, *number)
                                               : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
 
+        // A damaged document can repeat the attribute; the tree then keeps every copy, the
+        // parameter takes the first and a later save may bring another one first. Only the
+        // checked value stays.
+        while (child.hasProperty ("value"))
+            child.removeProperty ("value", nullptr);
+
         child.setProperty ("value", value, nullptr);
     }
 }

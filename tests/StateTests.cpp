@@ -114,6 +114,22 @@ TEST_F (EditedProcessor, RestoredTreeWithoutANameReportsInit)
     EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_ratio")->load(), 5.0f);
 }
 
+TEST (RestoredState, RepeatedValueAttributeKeepsTheFirstThroughLaterSaves)
+{
+    // A damaged document that names the value twice: the first one counts, now and after the
+    // project is saved and opened again.
+    const auto block = blockFromXml ("<QRWCompressor><PARAM id=\"cp_knee\" value=\"0ain\" value=\"150\"/></QRWCompressor>");
+    Processor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_knee")->load(), 6.0f);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    Processor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (reopened.apvts.getRawParameterValue ("cp_knee")->load(), 6.0f);
+}
+
 struct CraftedValue { const char* id; const char* stored; float restored; };
 std::ostream& operator<< (std::ostream& os, const CraftedValue& c) { return os << c.id << "=" << c.stored; }
 
