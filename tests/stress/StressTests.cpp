@@ -81,10 +81,11 @@ void automate (Processor& processor, std::atomic<bool>& running)
 
     while (running)
     {
+        // Host automation, as the plug-in client delivers it: the new value, then the listeners.
         auto* parameter = parameters[random.nextInt (parameters.size())];
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (random.nextFloat());
-        parameter->endChangeGesture();
+        const auto value = random.nextFloat();
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (value);
         std::this_thread::yield();
     }
 }
