@@ -29,6 +29,7 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 constexpr auto runTime = std::chrono::seconds (3);
+constexpr int minimumBlocks = 400;
 
 /** Block sizes a host may use, including over-long ones and single samples. */
 constexpr int blockSizes[] { 512, 1, 64, 2048, 17, 480, 4096, 256 };
@@ -129,7 +130,9 @@ TEST (Stress, HostEditorAndAudioThreadsTogether)
     juce::MemoryBlock saved;
     const auto end = Clock::now() + runTime;
 
-    for (int round = 0; Clock::now() < end; ++round)
+    // At least the run time, and long enough for the audio thread to have played every block
+    // size many times over, however slow the build.
+    for (int round = 0; Clock::now() < end || findings.blocks < minimumBlocks; ++round)
     {
         if (auto* window = dynamic_cast<Editor*> (editor.get()))
         {
@@ -157,7 +160,6 @@ TEST (Stress, HostEditorAndAudioThreadsTogether)
     checker.join();
     editor.reset();
 
-    EXPECT_GT (findings.blocks.load(), 100);
     EXPECT_EQ (findings.nonFiniteBlocks.load(), 0);
     EXPECT_EQ (findings.parametersOutOfRange.load(), 0);
     EXPECT_EQ (findings.nonFiniteMeters.load(), 0);
