@@ -66,6 +66,24 @@ std::optional<double> parseFiniteNumber (const juce::var& value)
 
     return number;
 }
+
+/** True when the block is in the framework's XML-in-binary layout ("VC2!", the text's length,
+    the text) and its text is valid UTF-8. The framework's XML parser can read past the end of
+    text that is not, so a damaged project must be turned away before it gets there. */
+bool holdsValidXmlText (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 xmlMagic = 0x21324356;
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != xmlMagic)
+        return false;
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto length = juce::jmin (sizeInBytes - headerSize, storedLength);
+
+    return length > 0
+        && juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerSize, length);
+}
 } // namespace
 
 void Processor::sanitiseRestoredValues (juce::ValueTree& restored) const
@@ -99,6 +117,9 @@ void Processor::sanitiseRestoredValues (juce::ValueTree& restored) const
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! holdsValidXmlText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))

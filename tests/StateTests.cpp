@@ -88,6 +88,10 @@ TEST_F (EditedProcessor, BlocksThatAreNotOursChangeNothing)
     for (const auto size : { 9, 40, 200 })                               // truncated XML
         rejected.emplace_back (valid.getData(), (size_t) size);
 
+    auto invalidText = valid;                                            // not UTF-8: 0xff bytes
+    std::fill_n (static_cast<unsigned char*> (invalidText.getData()) + 16, 100, (unsigned char) 0xff);
+    rejected.push_back (invalidText);
+
     rejected.push_back (blockFromXml ("<OtherPlugin preset=\"Init\"><PARAM id=\"cp_threshold\" value=\"-40\"/></OtherPlugin>"));
 
     juce::Random random (99);
