@@ -67,6 +67,30 @@ std::optional<double> parseFiniteNumber (const juce::var& value)
     return number;
 }
 
+/** A damaged document can repeat an attribute. The tree then keeps every copy: the parameters
+    read the first, but a save writes the last, so the project would change when it is saved and
+    opened again. Only the first of each name is kept. */
+void keepFirstOfEachProperty (juce::ValueTree& tree)
+{
+    juce::NamedValueSet unique;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (! unique.contains (name))
+            unique.set (name, tree.getProperty (name));
+    }
+
+    if (unique.size() == tree.getNumProperties())
+        return;
+
+    tree.removeAllProperties (nullptr);
+
+    for (const auto& property : unique)
+        tree.setProperty (property.name, property.value, nullptr);
+}
+
 /** True when the block is in the framework's XML-in-binary layout ("VC2!", the text's length,
     the text) and its text is valid UTF-8. The framework's XML parser can read past the end of
     text that is not, so a damaged project must be turned away before it gets there. */
@@ -90,8 +114,12 @@ void Processor::sanitiseRestoredValues (juce::ValueTree& restored) const
 {
     // A damaged or hand-edited project must never put a parameter outside its range or feed a
     // non-finite value to the audio thread: clamp what is out of range, default what is not a number.
+    keepFirstOfEachProperty (restored);
+
     for (auto child : restored)
     {
+        keepFirstOfEachProperty (child);
+
         if (! child.hasType ("PARAM"))
             continue;
 
@@ -104,12 +132,6 @@ void Processor::sanitiseRestoredValues (juce::ValueTree& restored) const
         const auto number = parseFiniteNumber (child.getProperty ("value"));
         const auto value = number.has_value() ? juce::jlimit ((double) range.start, (double) range.end, *number)
                                               : (double) parameter->convertFrom0to1 (parameter->getDefaultValue());
-
-        // A damaged document can repeat the attribute; the tree then keeps every copy, the
-        // parameter takes the first and a later save may bring another one first. Only the
-        // checked value stays.
-        while (child.hasProperty ("value"))
-            child.removeProperty ("value", nullptr);
 
         child.setProperty ("value", value, nullptr);
     }

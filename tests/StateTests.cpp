@@ -118,20 +118,29 @@ TEST_F (EditedProcessor, RestoredTreeWithoutANameReportsInit)
     EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_ratio")->load(), 5.0f);
 }
 
-TEST (RestoredState, RepeatedValueAttributeKeepsTheFirstThroughLaterSaves)
+TEST (RestoredState, RepeatedAttributesKeepTheFirstThroughLaterSaves)
 {
-    // A damaged document that names the value twice: the first one counts, now and after the
+    // A damaged document that repeats attributes: the first of each counts, now and after the
     // project is saved and opened again.
-    const auto block = blockFromXml ("<QRWCompressor><PARAM id=\"cp_knee\" value=\"0ain\" value=\"150\"/></QRWCompressor>");
+    const auto block = blockFromXml ("<QRWCompressor preset=\"Kick: punch\" preset=\"Nope\">"
+                                     "<PARAM id=\"cp_knee\" value=\"0ain\" value=\"150\"/>"
+                                     "<PARAM id=\"cp_attack\" value=\"1.0\" id=\"cp_ratio\" value=\"12\"/>"
+                                     "</QRWCompressor>");
     Processor processor;
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_knee")->load(), 6.0f);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     Processor reopened;
     reopened.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (reopened.apvts.getRawParameterValue ("cp_knee")->load(), 6.0f);
+
+    for (auto* restored : { &processor, &reopened })
+    {
+        EXPECT_EQ (restored->apvts.getRawParameterValue ("cp_knee")->load(), 6.0f);
+        EXPECT_EQ (restored->apvts.getRawParameterValue ("cp_attack")->load(), 1.0f);
+        EXPECT_EQ (restored->apvts.getRawParameterValue ("cp_ratio")->load(), 3.0f);
+        EXPECT_EQ (restored->getCurrentPresetName(), "Kick: punch");
+    }
 }
 
 struct CraftedValue { const char* id; const char* stored; float restored; };
