@@ -24,8 +24,12 @@ for target in state process; do
     findings="$root/build/fuzz-findings/$target"
     mkdir -p "$corpus" "$findings"
 
+    # The seeds, and the regressions of earlier findings where there are any.
+    inputs=("$corpus" "$root/tests/fuzz/corpus/$target")
+    [ -d "$root/tests/fuzz/regressions/$target" ] && inputs+=("$root/tests/fuzz/regressions/$target")
+
     "$build_dir/tests/fuzz/qrw-fuzz-$target" \
         -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$findings/" \
-        "$corpus" "$root/tests/fuzz/corpus/$target" "$root/tests/fuzz/regressions/$target"
+        "${inputs[@]}"
 done
