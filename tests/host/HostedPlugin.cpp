@@ -127,7 +127,7 @@ void setParameterText (juce::AudioProcessor& instance, const juce::String& name,
 }
 
 juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
-                                       int blockSize, bool bypassed)
+                                       int blockSize)
 {
     // Silence after the input flushes the latency out. An LV2 host learns the latency only from
     // the plug-in's latency port after a run, so the output is aligned once it has all been made.
@@ -136,8 +136,7 @@ juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, cons
     const auto numChannels = input.getNumChannels();
     const auto length = input.getNumSamples();
 
-    juce::AudioBuffer<float> raw (numChannels, length + flushLength);
-    raw.clear();
+    juce::AudioBuffer<float> raw;
     raw.makeCopyOf (input, true);
     raw.setSize (numChannels, length + flushLength, true, true, false);
 
@@ -152,10 +151,7 @@ juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, cons
         for (int c = 0; c < numChannels; ++c)
             block.copyFrom (c, 0, raw, c, start, numSamples);
 
-        if (bypassed)
-            instance.processBlockBypassed (block, midi);
-        else
-            instance.processBlock (block, midi);
+        instance.processBlock (block, midi);
 
         for (int c = 0; c < numChannels; ++c)
             raw.copyFrom (c, start, block, c, 0, numSamples);

@@ -64,7 +64,7 @@ struct Setting
 /** Runs `input` through a hosted instance in blocks of `blockSize`, then enough silence to flush
     the reported latency, and returns the output aligned with the input. */
 juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
-                                       int blockSize, bool bypassed = false);
+                                       int blockSize);
 
 /** The same input through the processor in-process, rendered by qrw-render with the same block
     size and settings (its output is latency-compensated, aligned with the input). */
