@@ -4,7 +4,7 @@
 // mode, a normal block with one of 1e-30 amplitude (whose filter tails decay into the denormal
 // range) and with digital silence: all three should cost the same.
 
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

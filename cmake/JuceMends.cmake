@@ -1,57 +1,209 @@
 # Faults of the installed JUCE (7.0.5 from Debian) that reach our users, mended in our own build.
 #
-# JUCE is never copied into the repository: at configure time the one affected file is read from
+# JUCE is never copied into the repository: at configure time each affected file is read from
 # the installed modules, the faulty text is replaced, and the result is written into the build
 # tree, where only the target that needs it picks it up. When the installed JUCE no longer holds
 # the faulty text (a release that has fixed it), nothing is mended and configure says so.
 
-# Sets <out_var> to the mended copy of <relative_path> (relative to the JUCE modules folder) under
-# <folder>, or to "" when <fault> is not found exactly once in the installed file.
-function(qrw_mend_juce_file out_var folder relative_path fault mend)
-    if(QRW_SKIP_JUCE_MENDS)
-        message(STATUS "JUCE mend switched off: ${relative_path} used as installed")
-        set(${out_var} "" PARENT_SCOPE)
-        return()
-    endif()
-
+# Reads <relative_path> (relative to the JUCE modules folder) from the installed JUCE into
+# <text_var>; a change to the installed file reconfigures.
+function(qrw_read_juce_file text_var relative_path)
     set(original "${JUCE_MODULES_DIR}/${relative_path}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
     file(READ "${original}" text)
+    set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
 
-    string(FIND "${text}" "${fault}" first)
-    string(FIND "${text}" "${fault}" last REVERSE)
+# Applies one mend, named <what>, to the text in <text_var>: the arguments after <what> are pairs
+# of a faulty text and its replacement. Either every faulty text occurs exactly once and all are
+# replaced, or the text is left as it is (a JUCE release that has changed or fixed the code) and
+# configure says so. <applied_var> tells which. Each pair is read through ARGV<n>, which keeps the
+# semicolons of C++ code intact.
+function(qrw_apply_juce_mend text_var applied_var what)
+    set(${applied_var} FALSE PARENT_SCOPE)
 
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(STATUS "JUCE mend skipped: ${relative_path} no longer holds the faulty code")
-        set(${out_var} "" PARENT_SCOPE)
+    if(QRW_SKIP_JUCE_MENDS)
+        message(STATUS "JUCE mend switched off: ${what}")
         return()
     endif()
 
-    string(REPLACE "${fault}" "${mend}" mended "${text}")
+    set(text "${${text_var}}")
+    math(EXPR last "${ARGC} - 1")
 
-    # Rewritten only when it changes, so a reconfigure does not rebuild the wrapper.
-    set(copy "${folder}/${relative_path}")
-    file(WRITE "${copy}.new" "${mended}")
-    file(COPY_FILE "${copy}.new" "${copy}" ONLY_IF_DIFFERENT)
-    file(REMOVE "${copy}.new")
+    foreach(index RANGE 3 ${last} 2)
+        string(FIND "${text}" "${ARGV${index}}" first)
+        string(FIND "${text}" "${ARGV${index}}" final REVERSE)
 
-    message(STATUS "JUCE mend applied: ${relative_path}")
-    set(${out_var} "${copy}" PARENT_SCOPE)
+        if(first EQUAL -1 OR NOT first EQUAL final)
+            message(STATUS "JUCE mend skipped: ${what}: the installed JUCE no longer holds the faulty code")
+            return()
+        endif()
+    endforeach()
+
+    foreach(index RANGE 3 ${last} 2)
+        math(EXPR next "${index} + 1")
+        string(REPLACE "${ARGV${index}}" "${ARGV${next}}" text "${text}")
+    endforeach()
+
+    message(STATUS "JUCE mend applied: ${what}")
+    set(${text_var} "${text}" PARENT_SCOPE)
+    set(${applied_var} TRUE PARENT_SCOPE)
 endfunction()
 
-# VST3: the client copies each input bus's channel mapping by value on every process call. The
-# mapping holds a std::vector, so every block allocates and frees memory on the host's audio
-# thread. Taking it by reference, as later JUCE releases do, allocates nothing. The wrapper
-# includes the header through the module path, so the mended copy is put first on the VST3
-# target's include path and shadows the installed header there, and nowhere else.
-function(qrw_mend_vst3_channel_mapping target)
+# Writes <text> as the copy of <relative_path> under <folder>, only when it changes, so a
+# reconfigure does not rebuild what includes it.
+function(qrw_write_mended_file folder relative_path text)
+    set(copy "${folder}/${relative_path}")
+    file(WRITE "${copy}.new" "${text}")
+    file(COPY_FILE "${copy}.new" "${copy}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${copy}.new")
+endfunction()
+
+# VST3: two faults of the client's block path, mended in copies of the two files involved.
+#
+# 1. The client copies each input bus's channel mapping by value on every process call. The
+#    mapping holds a std::vector, so every block allocates and frees memory on the host's audio
+#    thread. Taking it by reference, as later JUCE releases do, allocates nothing.
+#
+# 2. The client copies every input channel of a process call into scratch buffers sized for the
+#    prepared maximum block, and copies the processed scratch back to the host's outputs, each for
+#    the call's whole length. A host that sends a longer block (some do, when rendering offline or
+#    freezing) overruns those buffers and corrupts the heap. The mend hands such a call to the
+#    processor in consecutive chunks of at most the prepared maximum: each chunk maps its part of
+#    every input and output bus (inactive buses, the bypass path and a suspended processor
+#    included) at its offset into the host's channels. Parameter changes are read once per call,
+#    before the first chunk, as they are for any block; the call's MIDI goes with the first chunk
+#    (this plug-in takes none). Nothing allocates.
+#
+# The wrapper includes the shared header through the module path, so the mended header is put
+# first on the VST3 target's include path and shadows the installed one there, and nowhere else.
+# The wrapper itself is reached through a relative include, so its copy replaces the wrapper
+# source of the VST3 target, with its own relative includes pointed back at the installed module.
+function(qrw_mend_vst3_client target)
     set(folder "${CMAKE_BINARY_DIR}/juce-mends/vst3")
-    qrw_mend_juce_file(mended "${folder}" "juce_audio_processors/format_types/juce_VST3Common.h"
+    set(common_path "juce_audio_processors/format_types/juce_VST3Common.h")
+    set(wrapper_path "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+    set(outer_path "juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+
+    qrw_read_juce_file(common "${common_path}")
+    qrw_read_juce_file(wrapper "${wrapper_path}")
+
+    qrw_apply_juce_mend(common mapping_mended "VST3 channel mapping copied on every block"
         "const auto mapping = map[busIndex];"
         "const auto& mapping = map[busIndex];")
 
-    if(mended)
+    # Both files or neither: the wrapper's half uses what the header's half declares.
+    set(oversized_common "${common}")
+    qrw_apply_juce_mend(oversized_common common_chunked "VST3 blocks longer than prepared (shared header)"
+        "        floatData .prepare (numChannels, blockSize);
+        doubleData.prepare (numChannels, blockSize);
+    }"
+        "        // The scratch buffers hold this many samples; longer host blocks are split to fit.
+        preparedBlockSize = jmax (1, blockSize);
+        floatData .prepare (numChannels, preparedBlockSize);
+        doubleData.prepare (numChannels, preparedBlockSize);
+    }
+
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }"
+        "    std::vector<DynamicChannelMapping> outputMap;"
+        "    std::vector<DynamicChannelMapping> outputMap;
+    int preparedBlockSize = 1;"
+        "                                            const std::vector<DynamicChannelMapping>& outputMap)"
+        "                                            const std::vector<DynamicChannelMapping>& outputMap,
+                                            int sampleOffset = 0)"
+        "setUpInputChannels (data,"
+        "setUpInputChannels (sampleOffset, data,"
+        "static void setUpInputChannels (Steinberg::Vst::ProcessData& data,"
+        "static void setUpInputChannels (int sampleOffset, Steinberg::Vst::ProcessData& data,"
+        "busPtr[channelIndex],"
+        "busPtr[channelIndex] + sampleOffset,"
+        "                          Steinberg::Vst::ProcessData& hostData)
+        : buffer (mapperData.getMappedBuffer (hostData, *inputMapIn, *outputMapIn)),
+          outputMap (outputMapIn),
+          data (hostData)"
+        "                          Steinberg::Vst::ProcessData& hostData,
+                          int sampleOffsetIn = 0)
+        : buffer (mapperData.getMappedBuffer (hostData, *inputMapIn, *outputMapIn, sampleOffsetIn)),
+          outputMap (outputMapIn),
+          data (hostData),
+          sampleOffset (sampleOffsetIn)"
+        "    ClientRemappedBuffer (ClientBufferMapper& mapperIn, Steinberg::Vst::ProcessData& hostData)
+        : ClientRemappedBuffer (mapperIn.getData (detail::Tag<FloatType>{}),
+                                &mapperIn.getInputMap(),
+                                &mapperIn.getOutputMap(),
+                                hostData)"
+        "    ClientRemappedBuffer (ClientBufferMapper& mapperIn, Steinberg::Vst::ProcessData& hostData, int sampleOffsetIn = 0)
+        : ClientRemappedBuffer (mapperIn.getData (detail::Tag<FloatType>{}),
+                                &mapperIn.getInputMap(),
+                                &mapperIn.getOutputMap(),
+                                hostData,
+                                sampleOffsetIn)"
+        "    Steinberg::Vst::ProcessData& data;"
+        "    Steinberg::Vst::ProcessData& data;
+    int sampleOffset = 0;"
+        "FloatVectorOperations::copy (hostChannel, buffer.getReadPointer ((int) juceChannel)"
+        "FloatVectorOperations::copy (hostChannel + sampleOffset, buffer.getReadPointer ((int) juceChannel)"
+        "FloatVectorOperations::clear (hostChannel, (size_t) data.numSamples);"
+        "FloatVectorOperations::clear (hostChannel + sampleOffset, (size_t) data.numSamples);"
+        "FloatVectorOperations::clear (ptr, (int) data.numSamples);"
+        "FloatVectorOperations::clear (ptr + sampleOffset, (int) data.numSamples);")
+
+    set(wrapper_chunked FALSE)
+
+    if(common_chunked)
+        set(oversized_wrapper "${wrapper}")
+        qrw_apply_juce_mend(oversized_wrapper wrapper_chunked "VST3 blocks longer than prepared (wrapper)"
+            "    template <typename FloatType>
+    void processAudio (Vst::ProcessData& data)
+    {
+        ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data };"
+            "    template <typename FloatType>
+    void processAudio (Vst::ProcessData& data)
+    {
+        // A block longer than the scratch buffers goes to the processor in chunks that fit them.
+        const auto maxChunk = (Steinberg::int32) bufferMapper.getPreparedBlockSize();
+
+        if (data.numSamples <= maxChunk)
+        {
+            processAudioChunk<FloatType> (data, 0);
+            return;
+        }
+
+        auto chunk = data;
+
+        for (Steinberg::int32 offset = 0; offset < data.numSamples; offset += maxChunk)
+        {
+            chunk.numSamples = jmin (maxChunk, data.numSamples - offset);
+            processAudioChunk<FloatType> (chunk, (int) offset);
+            midiBuffer.clear(); // the call's events went with its first chunk
+        }
+    }
+
+    template <typename FloatType>
+    void processAudioChunk (Vst::ProcessData& data, int sampleOffset)
+    {
+        ClientRemappedBuffer<FloatType> remappedBuffer { bufferMapper, data, sampleOffset };")
+
+        if(wrapper_chunked)
+            set(common "${oversized_common}")
+            set(wrapper "${oversized_wrapper}")
+        endif()
+    endif()
+
+    if(mapping_mended OR wrapper_chunked)
+        qrw_write_mended_file("${folder}" "${common_path}" "${common}")
         target_include_directories(${target} BEFORE PRIVATE "${folder}")
+    endif()
+
+    if(wrapper_chunked)
+        # The copy lives elsewhere: its relative includes go through the module path instead.
+        string(REPLACE "#include \"../utility/" "#include \"juce_audio_plugin_client/utility/" wrapper "${wrapper}")
+        qrw_write_mended_file("${folder}" "${wrapper_path}" "${wrapper}")
+        file(COPY_FILE "${JUCE_MODULES_DIR}/${outer_path}" "${folder}/${outer_path}" ONLY_IF_DIFFERENT)
+
+        get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+        list(TRANSFORM sources REPLACE ".*/juce_audio_plugin_client_VST3\\.cpp$" "${folder}/${outer_path}")
+        set_target_properties(juce_audio_plugin_client_VST3 PROPERTIES INTERFACE_SOURCES "${sources}")
     endif()
 endfunction()
 
@@ -62,13 +214,18 @@ endfunction()
 # replaced by the copy.
 function(qrw_mend_lv2_scale_points)
     set(folder "${CMAKE_BINARY_DIR}/juce-mends/lv2")
-    qrw_mend_juce_file(client "${folder}" "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp"
+    set(client_path "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+
+    qrw_read_juce_file(client "${client_path}")
+    qrw_apply_juce_mend(client mended "LV2 choice steps written as normalised values"
         [[rdf:value " << value << " ;\n"]]
         [[rdf:value " << (dynamic_cast<const RangedAudioParameter*> (&param) != nullptr ? dynamic_cast<const RangedAudioParameter*> (&param)->convertFrom0to1 (value) : value) << " ;\n"]])
 
-    if(NOT client)
+    if(NOT mended)
         return()
     endif()
+
+    qrw_write_mended_file("${folder}" "${client_path}" "${client}")
 
     set(wrapper_path "juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
     set(wrapper "${folder}/${wrapper_path}")

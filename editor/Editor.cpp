@@ -63,7 +63,7 @@ namespace
     }
 } // namespace
 
-Editor::Editor (Processor& owner)
+Editor::Editor (EditableProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       processorRef (owner),
       grMeter ("GAIN REDUCTION", -20.0f, 0.0f, { -20.0f, -15.0f, -10.0f, -6.0f, -3.0f, 0.0f }, true),

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "editor/EditableProcessor.h"
 #include "editor/LevelBar.h"
-#include "engine/Processor.h"
 #include "ui/Knob.h"
 #include "ui/Look.h"
 #include "ui/PresetDisplay.h"
@@ -30,7 +30,7 @@ class Editor final : public juce::AudioProcessorEditor,
                      public juce::ValueTree::Listener
 {
 public:
-    explicit Editor (Processor& owner);
+    explicit Editor (EditableProcessor& owner);
     ~Editor() override;
 
     void paint (juce::Graphics& g) override;
@@ -70,7 +70,7 @@ public:
 private:
     void refreshPresetDisplay();
 
-    Processor& processorRef;
+    EditableProcessor& processorRef;
 
     qrwui::Look look;
     std::unique_ptr<juce::Drawable> logo;

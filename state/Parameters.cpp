@@ -1,4 +1,4 @@
-#include "engine/Processor.h"
+#include "state/Parameters.h"
 
 #include <cmath>
 
@@ -53,7 +53,7 @@ void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& lay
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     const auto& ids = parameterIds();
     juce::AudioProcessorValueTreeState::ParameterLayout layout;

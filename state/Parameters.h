@@ -1,7 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstddef>
 
@@ -31,5 +30,8 @@ inline const juce::Identifier presetProperty { "preset" };
 
 /** The eleven parameter IDs in index order. */
 const juce::StringArray& parameterIds();
+
+/** The eleven parameters, in index order, with their ranges, defaults and value texts. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 } // namespace cp

@@ -1,6 +1,6 @@
 // Counts heap allocations made on the processing thread while the processor runs.
 
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "support/AllocationCounter.h"
 #include "TestSignals.h"
 

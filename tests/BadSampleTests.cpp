@@ -1,9 +1,9 @@
 // Samples that are not finite numbers (NaN, +-infinity) and huge finite samples: the signal path
 // must come back to normal as soon as the input does, and its meters must stay finite.
 
-#include "engine/ColourStage.h"
-#include "engine/Compressor.h"
-#include "engine/Processor.h"
+#include "dsp/ColourStage.h"
+#include "dsp/Compressor.h"
+#include "plugin/Processor.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

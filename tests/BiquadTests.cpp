@@ -1,5 +1,5 @@
-#include "engine/BiquadCoefficients.h"
-#include "engine/Compressor.h"
+#include "dsp/BiquadCoefficients.h"
+#include "dsp/Compressor.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

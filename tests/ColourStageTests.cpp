@@ -1,4 +1,4 @@
-#include "engine/ColourStage.h"
+#include "dsp/ColourStage.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "TestSignals.h"
 
 #include "editor/Editor.h"
+#include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
 #include "ui/Palette.h"
 #include "ui/PresetDisplay.h"

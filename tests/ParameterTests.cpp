@@ -1,4 +1,4 @@
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
 #include "TestSignals.h"
 

@@ -1,6 +1,7 @@
 // qrw-editor-snapshot: renders the editor, as a host would show it mid-song, into a PNG file.
 
 #include "editor/Editor.h"
+#include "plugin/Processor.h"
 #include "tools/DemoSignal.h"
 
 #include <iostream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 namespace cp::render
 {

@@ -5,7 +5,7 @@
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 #include <cmath>
 #include <cstdint>

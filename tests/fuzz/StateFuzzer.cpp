@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "state/Parameters.h"
 
 #include <cmath>

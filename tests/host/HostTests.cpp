@@ -176,7 +176,7 @@ TEST_P (EveryFormat, RendersTheSameSamplesAsTheProcessorInProcess)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Modules, EveryFormat, ::testing::Values (Format::vst3, Format::lv2),
+INSTANTIATE_TEST_SUITE_P (Modules, EveryFormat, ::testing::ValuesIn (hostedFormats()),
                           [] (const auto& paramInfo) { return std::string (toString (paramInfo.param)); });
 
 //==============================================================================
@@ -336,6 +336,7 @@ TEST_F (Vst3Module, CreatesItsEditorAtTheFixedSize)
 }
 
 //==============================================================================
+#if JUCE_PLUGINHOST_LV2
 TEST (Lv2Module, OffersTheDefaultProgramAsItsPreset)
 {
     const auto instance = PluginHost::get().load (Format::lv2, 48000.0, 512);
@@ -344,6 +345,7 @@ TEST (Lv2Module, OffersTheDefaultProgramAsItsPreset)
     EXPECT_EQ (instance->getNumPrograms(), 1);
     EXPECT_EQ (instance->getProgramName (0), "Default");
 }
+#endif
 
 } // namespace
 } // namespace qrw::host

@@ -19,6 +19,24 @@ juce::File builtFile (const char* path)
     return juce::File (juce::String::fromUTF8 (path));
 }
 
+/** The module under test: the one that the environment variable names, or the build's own. */
+juce::File moduleLocation (const char* environmentVariable, const char* builtPath)
+{
+    const auto named = juce::SystemStats::getEnvironmentVariable (environmentVariable, {});
+    return named.isNotEmpty() ? juce::File (named) : builtFile (builtPath);
+}
+
+/** What JUCE's VST3 hosting opens for a bundle: the bundle itself, except on Windows, where
+    JUCE 7.0.5 needs the module's DLL inside it. */
+juce::File vst3ModuleFile (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#else
+    return bundle;
+#endif
+}
+
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
     file.deleteFile();
@@ -36,10 +54,17 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
+} // namespace
+
 juce::AudioBuffer<float> readWav (const juce::File& file)
 {
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return {};
+
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
 
     if (reader == nullptr)
         return {};
@@ -48,11 +73,19 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
     return buffer;
 }
-} // namespace
 
 const char* toString (Format format) noexcept
 {
     return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+std::vector<Format> hostedFormats()
+{
+#if JUCE_PLUGINHOST_LV2
+    return { Format::vst3, Format::lv2 };
+#else
+    return { Format::vst3 };
+#endif
 }
 
 //==============================================================================
@@ -71,24 +104,31 @@ void PluginHost::shutdown()
 
 PluginHost::PluginHost()
 {
+#if JUCE_PLUGINHOST_LV2
     // Loads every bundle in the folder into the LV2 world and lists their plug-ins' URIs.
-    const auto uris = lv2.searchPathsForPlugins (juce::FileSearchPath (builtFile (built::lv2Folder).getFullPathName()),
-                                                 true, false);
+    const auto folder = moduleLocation ("QRW_HOST_LV2", built::lv2Folder);
+    const auto uris = lv2.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
     lv2Uri = uris.isEmpty() ? juce::String() : uris[0];
+#endif
 }
 
-juce::AudioPluginFormat& PluginHost::getFormat (Format format)
+juce::AudioPluginFormat& PluginHost::getFormat ([[maybe_unused]] Format format)
 {
-    if (format == Format::vst3)
-        return vst3;
+#if JUCE_PLUGINHOST_LV2
+    if (format == Format::lv2)
+        return lv2;
+#endif
 
-    return lv2;
+    jassert (format == Format::vst3);
+    return vst3;
 }
 
 juce::OwnedArray<juce::PluginDescription> PluginHost::scan (Format format)
 {
     juce::OwnedArray<juce::PluginDescription> found;
-    const auto identifier = format == Format::vst3 ? builtFile (built::vst3Bundle).getFullPathName() : lv2Uri;
+    const auto identifier = format == Format::vst3
+                              ? vst3ModuleFile (moduleLocation ("QRW_HOST_VST3", built::vst3Bundle)).getFullPathName()
+                              : lv2Uri;
 
     if (identifier.isNotEmpty())
         getFormat (format).findAllTypesForFile (found, identifier);

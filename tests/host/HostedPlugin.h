@@ -19,10 +19,15 @@ enum class Format
 
 const char* toString (Format format) noexcept;
 
+/** The formats that this build of the suite hosts: VST3 and LV2 on Linux; VST3 alone on Windows,
+    where the plug-in is built without LV2. */
+std::vector<Format> hostedFormats();
+
 inline void PrintTo (Format format, std::ostream* os) { *os << toString (format); }
 
 /** Owns the hosting formats for the whole run (the LV2 one keeps its plug-in world in it) and
-    finds the modules in the build tree. */
+    finds the modules: the build tree's, or installed copies that the environment names
+    (QRW_HOST_VST3: the VST3 bundle; QRW_HOST_LV2: the folder that holds the LV2 bundle). */
 class PluginHost
 {
 public:
@@ -41,7 +46,9 @@ private:
     juce::AudioPluginFormat& getFormat (Format format);
 
     juce::VST3PluginFormat vst3;
+#if JUCE_PLUGINHOST_LV2
     juce::LV2PluginFormat lv2;
+#endif
     juce::String lv2Uri;
 };
 
@@ -73,6 +80,9 @@ juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input,
 
 /** qrw-render, which runs the processor in-process. */
 juce::File getRenderTool();
+
+/** The samples of a WAV file, or an empty buffer if it cannot be read. */
+juce::AudioBuffer<float> readWav (const juce::File& file);
 
 /** A deterministic stereo test signal: a decaying tone burst over noise, loud enough to compress. */
 juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate);

@@ -4,7 +4,7 @@
 // metering thread reads the meter values. Built with ThreadSanitizer in CI.
 
 #include "editor/Editor.h"
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "state/Parameters.h"
 
 #include <gtest/gtest.h>

@@ -22,8 +22,9 @@ constexpr bool canCountAllocations = QRW_CAN_COUNT_ALLOCATIONS != 0;
 /** Counts the heap allocations made by the current thread while it lives.
 
     The binary that links AllocationCounter.cpp replaces operator new and delete and, on glibc,
-    the C allocator (JUCE's buffers allocate with malloc). Built with exported symbols, the
-    replacements also catch the allocations of plug-in modules that the binary loads. */
+    the C allocator (JUCE's buffers allocate with malloc). Exported from the executable, or
+    linked as a shared library ahead of the C library, the replacements also catch the
+    allocations of plug-in modules that the binary loads. */
 class ScopedAllocationCount
 {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BiquadCoefficients.h"
+#include "dsp/BiquadCoefficients.h"
 
 namespace cp
 {

@@ -1,6 +1,6 @@
 // Preset application, the remembered preset name, and the state block that hosts store.
 
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
 
 #include <cmath>

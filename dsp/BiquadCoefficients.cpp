@@ -1,4 +1,4 @@
-#include "engine/BiquadCoefficients.h"
+#include "dsp/BiquadCoefficients.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/ColourStage.h"
-#include "engine/Compressor.h"
-#include "engine/SampleDelay.h"
+#include "dsp/ColourStage.h"
+#include "dsp/Compressor.h"
+#include "dsp/SampleDelay.h"
+#include "editor/EditableProcessor.h"
 #include "state/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,19 +20,15 @@ namespace cp
     compressor -> colour stage -> dry path delayed by the colour stage's latency -> ramped
     dry/wet mix and output gain -> output peak.
 */
-class Processor final : public juce::AudioProcessor
+class Processor final : public EditableProcessor
 {
 public:
     Processor();
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    /** Sets every parameter from factory preset `index`, each inside its own host-notified
-        gesture, then records the preset's name. Indices outside the bank are ignored. */
-    void applyPreset (int index);
-
-    /** Name of the last applied factory preset ("Init" until one is applied). */
-    juce::String getCurrentPresetName() const;
+    void applyPreset (int index) override;
+    juce::String getCurrentPresetName() const override;
 
     //==============================================================================
     const juce::String getName() const override;
@@ -61,15 +58,6 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-
-    //==============================================================================
-    juce::AudioProcessorValueTreeState apvts;
-
-    /** Meter feed, written once per block by the audio thread. The editor reads all three and
-        writes -120 back into the two levels after reading them. */
-    std::atomic<float> gainReductionDb { 0.0f };
-    std::atomic<float> inputLevelDb { -120.0f };
-    std::atomic<float> outputLevelDb { -120.0f };
 
 private:
     float parameter (ParameterIndex index) const noexcept { return parameterValues[index]->load(); }

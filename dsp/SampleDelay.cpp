@@ -1,4 +1,4 @@
-#include "engine/SampleDelay.h"
+#include "dsp/SampleDelay.h"
 
 #include <algorithm>
 

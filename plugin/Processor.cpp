@@ -1,5 +1,5 @@
-#include "engine/Processor.h"
-#include "engine/FiniteSamples.h"
+#include "plugin/Processor.h"
+#include "dsp/FiniteSamples.h"
 
 #include "editor/Editor.h"
 
@@ -24,10 +24,10 @@ float peakToDb (float peak) noexcept
 } // namespace
 
 Processor::Processor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "QRWCompressor", createParameterLayout())
+    : EditableProcessor (BusesProperties()
+                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                         createParameterLayout())
 {
     const auto& ids = parameterIds();
 
@@ -38,6 +38,11 @@ Processor::Processor()
 
     // Ready to process (and with its latency known) before any host prepares it.
     prepareToPlay (48000.0, 512);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLayout()
+{
+    return cp::createParameterLayout();
 }
 
 const juce::String Processor::getName() const { return "QRW Compressor"; }

@@ -1,5 +1,5 @@
-#include "engine/ColourStage.h"
-#include "engine/FiniteSamples.h"
+#include "dsp/ColourStage.h"
+#include "dsp/FiniteSamples.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "engine/Compressor.h"
-#include "engine/FiniteSamples.h"
+#include "dsp/Compressor.h"
+#include "dsp/FiniteSamples.h"
 
 #include <algorithm>
 #include <cmath>

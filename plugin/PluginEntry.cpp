@@ -1,4 +1,4 @@
-#include "engine/Processor.h"
+#include "plugin/Processor.h"
 
 // Called by the plug-in client once for every instance a host creates.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

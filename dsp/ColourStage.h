@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/BiquadCoefficients.h"
-#include "engine/SampleDelay.h"
+#include "dsp/BiquadCoefficients.h"
+#include "dsp/SampleDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
