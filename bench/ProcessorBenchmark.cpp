@@ -1,12 +1,15 @@
-// Cost of the signal path at 48 kHz, stereo, 512-sample blocks: the whole processBlock in each
-// colour mode, the compressor alone, and the bare 4x oversampler (up and down, no shaping), which
-// is the floor that the colour stage cannot go below. processBlockByInput compares, in each colour
+// Cost of the signal path at 48 kHz, 512-sample blocks: the whole processBlock in each colour
+// mode (stereo, and mono in Warm), the compressor alone, our 4x oversampler alone (up and down, no
+// shaping), and JUCE's bare 4x oversampler with the same filters, which the colour stage used to
+// be built on and which is the yardstick for its cost. processBlockByInput compares, in each colour
 // mode, a normal block with one of 1e-30 amplitude (whose filter tails decay into the denormal
 // range) and with digital silence: all three should cost the same.
 
+#include "dsp/Oversampler.h"
 #include "plugin/Processor.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
 namespace
@@ -14,13 +17,13 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-/** A stereo block of noise of the given peak; the default, about -6 dBFS, makes the compressor work. */
-juce::AudioBuffer<float> makeNoise (float peak = 0.5f)
+/** A block of noise of the given peak; the default, about -6 dBFS, makes the compressor work. */
+juce::AudioBuffer<float> makeNoise (float peak = 0.5f, int numChannels = 2)
 {
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::Random random (42);
 
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < blockSize; ++i)
             buffer.setSample (c, i, peak * (2.0f * random.nextFloat() - 1.0f));
 
@@ -46,9 +49,15 @@ void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    const auto numChannels = input.getNumChannels();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numChannels));
+    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numChannels));
+    processor.setBusesLayout (layout);
+
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
@@ -64,6 +73,11 @@ void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<
 void processBlock (benchmark::State& state)
 {
     runProcessor (state, (int) state.range (0), makeNoise());
+}
+
+void processBlockMono (benchmark::State& state)
+{
+    runProcessor (state, (int) state.range (0), makeNoise (0.5f, 1));
 }
 
 /** Input 0 is noise at -6 dBFS, 1 the same noise at 1e-30 (about -600 dBFS), 2 digital silence;
@@ -95,6 +109,26 @@ void compressorAlone (benchmark::State& state)
     reportFrames (state);
 }
 
+void oversamplerAlone (benchmark::State& state)
+{
+    cp::Oversampler oversampler;
+    oversampler.prepare (blockSize);
+
+    const auto noise = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        oversampler.processUp (buffer.getArrayOfReadPointers(), 2, blockSize);
+        benchmark::DoNotOptimize (oversampler.getUpsampled (0));
+        oversampler.processDown (buffer.getArrayOfWritePointers(), 2, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportFrames (state);
+}
+
 void bareOversampler (benchmark::State& state)
 {
     using Oversampling = juce::dsp::Oversampling<float>;
@@ -118,8 +152,10 @@ void bareOversampler (benchmark::State& state)
 } // namespace
 
 BENCHMARK (processBlock)->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);
+BENCHMARK (processBlockMono)->ArgName ("colour")->Arg (1);
 BENCHMARK (processBlockByInput)->ArgNames ({ "colour", "input" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
 BENCHMARK (compressorAlone);
+BENCHMARK (oversamplerAlone);
 BENCHMARK (bareOversampler);
 
 int main (int argc, char** argv)

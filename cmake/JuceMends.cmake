@@ -59,7 +59,7 @@ function(qrw_write_mended_file folder relative_path text)
     file(REMOVE "${copy}.new")
 endfunction()
 
-# VST3: two faults of the client's block path, mended in copies of the two files involved.
+# VST3: three faults of the client, mended in copies of the two files involved.
 #
 # 1. The client copies each input bus's channel mapping by value on every process call. The
 #    mapping holds a std::vector, so every block allocates and frees memory on the host's audio
@@ -74,6 +74,16 @@ endfunction()
 #    included) at its offset into the host's channels. Parameter changes are read once per call,
 #    before the first chunk, as they are for any block; the call's MIDI goes with the first chunk
 #    (this plug-in takes none). Nothing allocates.
+#
+# 3. The client keeps a thread_local flag that the host's audio thread first touches with the
+#    first parameter change it sends. In a module opened with dlopen, glibc allocates a thread's
+#    block of the module's thread-local storage on that first touch (a malloc inside
+#    __tls_get_addr): once per audio thread, which hosts with pools of worker threads hit once per
+#    worker. The mend gives the flag the initial-exec TLS model, so it lives in static TLS, set up
+#    when the module loads and when each thread starts. glibc keeps only a small reserve of static
+#    TLS for modules opened with dlopen: this module's whole TLS segment must fit in it (it is a
+#    few dozen bytes; the host-level suite loads the module, so one that did not fit would fail
+#    there). Only where TLS models exist (ELF); elsewhere the flag stays as it is.
 #
 # The wrapper includes the shared header through the module path, so the mended header is put
 # first on the VST3 target's include path and shadows the installed one there, and nowhere else.
@@ -148,6 +158,14 @@ function(qrw_mend_vst3_client target)
         "FloatVectorOperations::clear (ptr, (int) data.numSamples);"
         "FloatVectorOperations::clear (ptr + sampleOffset, (int) data.numSamples);")
 
+    qrw_apply_juce_mend(wrapper tls_mended "VST3 parameter-change flag allocating on a new audio thread"
+        "static thread_local bool inParameterChangedCallback = false;"
+        "#if defined (__ELF__)
+ static thread_local bool inParameterChangedCallback __attribute__ ((tls_model (\"initial-exec\"))) = false;
+#else
+ static thread_local bool inParameterChangedCallback = false;
+#endif")
+
     set(wrapper_chunked FALSE)
 
     if(common_chunked)
@@ -195,7 +213,7 @@ function(qrw_mend_vst3_client target)
         target_include_directories(${target} BEFORE PRIVATE "${folder}")
     endif()
 
-    if(wrapper_chunked)
+    if(wrapper_chunked OR tls_mended)
         # The copy lives elsewhere: its relative includes go through the module path instead.
         string(REPLACE "#include \"../utility/" "#include \"juce_audio_plugin_client/utility/" wrapper "${wrapper}")
         qrw_write_mended_file("${folder}" "${wrapper_path}" "${wrapper}")

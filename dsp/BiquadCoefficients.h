@@ -31,4 +31,10 @@ struct BiquadState
     void reset() noexcept { *this = {}; }
 };
 
+/** Filters numChannels (1 or 2) channels of numSamples samples in place, step for step as
+    filterSample does, with the two channels of a stereo block in the two lanes of one SSE2
+    register (the recursion then costs one channel's time). */
+void filterInPlace (const BiquadCoefficients& coefficients, BiquadState& state,
+                    float* const* channels, int numChannels, int numSamples) noexcept;
+
 } // namespace cp

@@ -1,6 +1,8 @@
 #include "dsp/ColourStage.h"
 #include "dsp/FiniteSamples.h"
+#include "dsp/SimdMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cp
@@ -24,6 +26,22 @@ struct ColourStage::Curve
         return y / divisor;
     }
 
+    /** The curve over numSamples (a multiple of 4) samples in place, four at a time. */
+    void apply (float* samples, int numSamples) const noexcept
+    {
+        const auto gainVector = _mm_set1_ps (gain);
+        const auto reciprocal = _mm_set1_ps (1.0f / divisor);
+
+        for (int i = 0; i < numSamples; i += 4)
+        {
+            const auto v = _mm_mul_ps (gainVector, _mm_loadu_ps (samples + i));
+            const auto y = mode == tape
+                             ? _mm_mul_ps (simd::atan (_mm_mul_ps (v, _mm_set1_ps (1.5707964f))), _mm_set1_ps (0.63661975f))
+                             : _mm_sub_ps (simd::tanh (_mm_add_ps (v, _mm_set1_ps (0.25f))), _mm_set1_ps (bias));
+            _mm_storeu_ps (samples + i, _mm_mul_ps (y, reciprocal));
+        }
+    }
+
     static inline const float bias = std::tanh (0.25f);
 
     int mode;
@@ -33,17 +51,13 @@ struct ColourStage::Curve
 
 void ColourStage::prepare (double sampleRate, int capacity)
 {
-    using Oversampling = juce::dsp::Oversampling<float>;
-
-    oversampler = std::make_unique<Oversampling> (2, 2, Oversampling::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing ((size_t) capacity);
-    latency = (int) std::lround (oversampler->getLatencyInSamples());
+    oversampler.prepare (capacity);
+    latency = oversampler.getLatencySamples();
 
     cleanDelay.resize (latency);
     makeHighPass (dcCoefficients, 10.0, sampleRate);
     workBuffer.setSize (2, capacity, false, false, true);
 
-    oversampler->reset();
     cleanDelay.clear();
     dcState.reset();
 }
@@ -55,52 +69,39 @@ float ColourStage::shape (float x, int mode, float driveDb) noexcept
 
 void ColourStage::process (float* const* channels, int numChannels, int numSamples, int mode, float driveDb) noexcept
 {
-    jassert (oversampler != nullptr && numSamples <= workBuffer.getNumSamples());
+    jassert (numChannels <= 2 && numSamples <= workBuffer.getNumSamples());
 
     // NaN and infinite samples enter as silence: the oversampler would keep them for good (its
-    // latency-rounding delay is a recursive all-pass), and so would the DC blocker.
+    // latency-rounding all-pass is recursive), and so would the DC blocker.
     for (int c = 0; c < numChannels; ++c)
-    {
         zeroNonFinite (channels[c], numSamples);
-        workBuffer.copyFrom (c, 0, channels[c], numSamples);
-    }
 
-    // The oversampler always runs on both channels: its latency-rounding delay line insists on
-    // the channel count it was prepared for. A mono block leaves silence in the second one.
-    if (numChannels < 2)
-        workBuffer.clear (1, 0, numSamples);
-
-    juce::dsp::AudioBlock<float> block (workBuffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-    auto upsampled = oversampler->processSamplesUp (block);
+    oversampler.processUp (channels, numChannels, numSamples);
 
     const Curve curve { mode, driveDb };
 
-    for (size_t c = 0; c < (size_t) numChannels; ++c)
-    {
-        auto* samples = upsampled.getChannelPointer (c);
+    for (int c = 0; c < numChannels; ++c)
+        curve.apply (oversampler.getUpsampled (c), Oversampler::factor * numSamples);
 
-        for (size_t i = 0; i < upsampled.getNumSamples(); ++i)
-            samples[i] = curve (samples[i]);
-    }
+    oversampler.processDown (workBuffer.getArrayOfWritePointers(), numChannels, numSamples);
 
-    oversampler->processSamplesDown (block);
+    // The clean path is the input, delayed in place. The DC blocker follows the shaped signal in
+    // every mode, so a switch to Warm finds it settled.
+    cleanDelay.process (channels, numChannels, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto takeWorkBuffer = [&]
     {
         for (int c = 0; c < numChannels; ++c)
-        {
-            const auto delayedInput = latency > 0 ? cleanDelay.exchange (c, channels[c][i]) : channels[c][i];
-            const auto shaped = workBuffer.getSample (c, i);
-            const auto dcBlocked = filterSample (dcCoefficients, dcState.z1[c], dcState.z2[c], (double) shaped);
+            std::copy (workBuffer.getReadPointer (c), workBuffer.getReadPointer (c) + numSamples, channels[c]);
+    };
 
-            channels[c][i] = mode == clean ? delayedInput
-                           : mode == warm  ? (float) dcBlocked
-                                           : shaped;
-        }
+    if (mode == tape)
+        takeWorkBuffer();
 
-        if (latency > 0)
-            cleanDelay.advance();
-    }
+    filterInPlace (dcCoefficients, dcState, workBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
+    if (mode == warm)
+        takeWorkBuffer();
 
     // Finite samples near the float maximum can still overflow to NaN inside the oversampler.
     // Whatever it puts out passes the DC blocker in every mode, so a non-finite DC blocker state
@@ -108,7 +109,7 @@ void ColourStage::process (float* const* channels, int numChannels, int numSampl
     if (! allFinite (dcState.z1[0], dcState.z1[1], dcState.z2[0], dcState.z2[1]))
     {
         dcState.reset();
-        oversampler->reset();
+        oversampler.reset();
     }
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "dsp/BiquadCoefficients.h"
+#include "dsp/Oversampler.h"
 #include "dsp/SampleDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
-
-#include <memory>
 
 namespace cp
 {
@@ -27,7 +25,7 @@ class ColourStage
 public:
     enum Mode { clean = 0, warm = 1, tape = 2 };
 
-    /** Builds a new oversampler for blocks of up to `capacity` samples and clears all state. */
+    /** Prepares the oversampler for blocks of up to `capacity` samples and clears all state. */
     void prepare (double sampleRate, int capacity);
 
     /** Processes numSamples (<= capacity) samples of 1 or 2 channels in place. */
@@ -43,7 +41,7 @@ public:
 private:
     struct Curve;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    Oversampler oversampler;
     SampleDelay cleanDelay;
     BiquadCoefficients dcCoefficients;
     BiquadState dcState;

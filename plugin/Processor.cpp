@@ -169,22 +169,38 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     const auto* const* dry = dryBuffer.getArrayOfReadPointers();
     float outputPeak = 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto mixSample = [] (float wet, float drySample, float mix) noexcept
     {
-        const auto mix = mixSmoothed.getNextValue();
-        const auto gain = outputGainSmoothed.getNextValue();
+        return mix >= 1.0f ? wet
+             : mix > 0.0f  ? (wet - drySample) * mix + drySample
+                           : drySample;
+    };
 
-        for (int c = 0; c < numChannels; ++c)
+    if (mixSmoothed.isSmoothing() || outputGainSmoothed.isSmoothing())
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            const auto wet = channels[c][i];
-            const auto drySample = dry[c][i];
-            const auto mixed = mix >= 1.0f ? wet
-                             : mix > 0.0f  ? (wet - drySample) * mix + drySample
-                                           : drySample;
-            channels[c][i] = mixed * gain;
-            outputPeak = juce::jmax (outputPeak, std::abs (channels[c][i]));
+            const auto mix = mixSmoothed.getNextValue();
+            const auto gain = outputGainSmoothed.getNextValue();
+
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][i] = mixSample (channels[c][i], dry[c][i], mix) * gain;
         }
     }
+    else
+    {
+        // Settled: the same arithmetic with constants, a channel at a time.
+        const auto mix = mixSmoothed.getTargetValue();
+        const auto gain = outputGainSmoothed.getTargetValue();
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                channels[c][i] = mixSample (channels[c][i], dry[c][i], mix) * gain;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            outputPeak = juce::jmax (outputPeak, std::abs (channels[c][i]));
 
     outputLevelDb.exchange (peakToDb (outputPeak));
 

@@ -64,11 +64,15 @@ TEST_P (HostAudioThread, ProcessesWithoutAllocating)
     juce::MidiBuffer midi;
     int processCalls = 0;
 
+    // The host's side of the first call may set itself up: it is made here, on another thread.
+    // The audio thread is fresh, and nothing may allocate on it from its very first call, which
+    // already carries parameter changes.
+    instance->processBlock (buffer, midi);
     test::resetAllocationCount();
 
     std::thread audioThread ([&]
     {
-        for (int call = 0; call <= numCalls; ++call)
+        for (int call = 0; call < numCalls; ++call)
         {
             // Automation, as a host plays it: the parameters move every few blocks, the colour
             // steps through every mode and bypass goes on and off.
@@ -84,13 +88,6 @@ TEST_P (HostAudioThread, ProcessesWithoutAllocating)
 
             for (int ch = 0; ch < numChannels; ++ch)
                 buffer.copyFrom (ch, 0, signal, ch, (call % 16) * c.blockSize, c.blockSize);
-
-            // The first call may set things up; from the second on nothing may allocate.
-            if (call == 0)
-            {
-                instance->processBlock (buffer, midi);
-                continue;
-            }
 
             test::ScopedAllocationCount counting;
             instance->processBlock (buffer, midi);
