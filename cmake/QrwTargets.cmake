@@ -2,10 +2,21 @@
 
 # Debian's JUCE is built against the system's compression and image libraries instead of the
 # copies that upstream JUCE embeds.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(QRW_SYSTEM_LIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)
 add_library(qrw_system_libs INTERFACE)
-target_link_libraries(qrw_system_libs INTERFACE PkgConfig::QRW_SYSTEM_LIBS)
+
+if(WIN32)
+    # Cross-built for Windows: MinGW-w64's static zlib, and libpng and libjpeg as the static
+    # libraries that scripts/build-windows.sh builds from Debian's sources (on CMAKE_FIND_ROOT_PATH).
+    set(ZLIB_USE_STATIC_LIBS ON)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_link_libraries(qrw_system_libs INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(QRW_SYSTEM_LIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)
+    target_link_libraries(qrw_system_libs INTERFACE PkgConfig::QRW_SYSTEM_LIBS)
+endif()
 
 # Compiles `target` with exactly the include paths and definitions that the JUCE modules were
 # compiled with (so every translation unit sees the same JUCE classes) and links the compiled

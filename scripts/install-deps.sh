@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and rendering need. Idempotent: it asks
-# apt only for what is missing.
+# Installs the Debian packages that building, testing and rendering need, and any packages named
+# as arguments (what the Windows build and the packaging add). Idempotent: it asks apt only for
+# what is missing.
+# Usage: scripts/install-deps.sh [more packages...]
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb
     clang libclang-rt-14-dev
+    "$@"
 )
 
 missing=()

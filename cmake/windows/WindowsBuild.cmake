@@ -1,0 +1,71 @@
+# What the Windows build (cross-compiled with cmake/windows/mingw-w64-x86_64.cmake) adds once the
+# targets exist: the version resource and application manifest of each Windows binary, and the
+# wrapper that runs the build's Windows programs under Wine.
+
+# Gives `target` the version resource and manifest of cmake/windows/version.rc.in, with the
+# plug-in's company, product name and version as juce_add_plugin was given them.
+# file_type: VFT_DLL or VFT_APP. Windows reads a module's manifest from resource 2 and a
+# program's from resource 1.
+function(qrw_add_version_resource target description file_type)
+    get_target_property(QRW_RC_COMPANY QRWCompressor JUCE_COMPANY_NAME)
+    get_target_property(QRW_RC_PRODUCT QRWCompressor JUCE_PRODUCT_NAME)
+    get_target_property(QRW_RC_VERSION QRWCompressor JUCE_VERSION)
+
+    # The fixed version has four numbers: 1.0.0 is 1,0,0,0.
+    string(REPLACE "." ";" numbers "${QRW_RC_VERSION}")
+    list(APPEND numbers 0 0 0 0)
+    list(SUBLIST numbers 0 4 numbers)
+    list(JOIN numbers "," QRW_RC_VERSION_COMMAS)
+
+    set(QRW_RC_DESCRIPTION "${description}")
+    set(QRW_RC_FILE_TYPE "${file_type}")
+    set(QRW_RC_MANIFEST "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qrw.manifest")
+
+    if(file_type STREQUAL "VFT_DLL")
+        set(QRW_RC_MANIFEST_ID 2)
+    else()
+        set(QRW_RC_MANIFEST_ID 1)
+    endif()
+
+    set(rc_file "${CMAKE_BINARY_DIR}/windows-resources/${target}.rc")
+    configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/version.rc.in" "${rc_file}" @ONLY)
+    set_property(SOURCE "${rc_file}" APPEND PROPERTY OBJECT_DEPENDS "${QRW_RC_MANIFEST}")
+    set(${target}_rc_file "${rc_file}" PARENT_SCOPE)
+endfunction()
+
+# The VST3 module: JUCE gives a plug-in no resources of its own.
+qrw_add_version_resource(QRWCompressor_VST3 "QRW Compressor" VFT_DLL)
+target_sources(QRWCompressor_VST3 PRIVATE "${QRWCompressor_VST3_rc_file}")
+
+# The standalone application: JUCE gives it a resource script of its own, which lacks the fixed
+# product version and the manifest; ours replaces it.
+if(TARGET QRWCompressor_Standalone)
+    qrw_add_version_resource(QRWCompressor_Standalone "QRW Compressor" VFT_APP)
+    get_target_property(sources QRWCompressor_Standalone SOURCES)
+    list(FILTER sources EXCLUDE REGEX "/resources\\.rc$")
+    set_target_properties(QRWCompressor_Standalone PROPERTIES SOURCES "${sources};${QRWCompressor_Standalone_rc_file}")
+endif()
+
+qrw_add_version_resource(qrw-render "QRW Compressor offline renderer" VFT_APP)
+target_sources(qrw-render PRIVATE "${qrw-render_rc_file}")
+
+# MinGW has no DirectWrite for JUCE: text is drawn through GDI, as JUCE would choose anyway after
+# saying so in a warning.
+target_compile_definitions(QRWCompressor PUBLIC JUCE_USE_DIRECTWRITE=0)
+
+# GCC 12 at -O3 reports a dangling pointer in JUCE's listener lists, where an iterator on the stack
+# unlinks itself before it goes; it is a false alarm in JUCE's own code (on Linux the link-time
+# optimiser runs those passes, and JUCE does not use it with MinGW). Silenced for the sources of
+# JUCE's modules compiled in the current folder, and nowhere else.
+function(qrw_quiet_juce_module_warnings)
+    file(GLOB module_sources "${JUCE_MODULES_DIR}/*/juce_*.cpp" "${CMAKE_BINARY_DIR}/juce-mends/*/*/juce_*.cpp")
+    set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS -Wno-dangling-pointer)
+endfunction()
+
+qrw_quiet_juce_module_warnings()
+
+# Runs a Windows program of this build under Wine, in a Wine prefix of the build tree's own.
+set(QRW_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine")
+set(QRW_WINE_RUN "${CMAKE_BINARY_DIR}/wine-run")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/wine-run.in" "${QRW_WINE_RUN}" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
