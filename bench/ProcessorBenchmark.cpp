@@ -38,26 +38,26 @@ void reportFrames (benchmark::State& state)
                                                              | benchmark::Counter::kInvert);
 }
 
-/** Processes copies of `input` in colour mode `colour`, with the side-chain filter on when asked. */
-void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<float>& input, float sidechainHz = 0.0f)
+/** Processes copies of `input` in colour mode `colour`, with the side-chain filter on when asked.
+    With keyChannels, the key bus is on (fed from the input's last channels) and External follows. */
+void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<float>& input, float sidechainHz = 0.0f,
+                   int keyChannels = 0, bool external = false)
 {
     cp::Processor processor;
 
-    for (const auto& [id, value] : { std::pair { "cp_color", (float) colour }, { "cp_sidechain", sidechainHz } })
+    for (const auto& [id, value] : { std::pair { "cp_color", (float) colour }, { "cp_sidechain", sidechainHz },
+                                     { "cp_sc_external", external ? 1.0f : 0.0f } })
     {
         auto* parameter = processor.apvts.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
-    const auto numChannels = input.getNumChannels();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numChannels));
-    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (numChannels));
-    processor.setBusesLayout (layout);
+    const auto numChannels = input.getNumChannels() - keyChannels;
+    processor.setBusesLayout (cp::Processor::makeLayout (numChannels, keyChannels));
 
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::AudioBuffer<float> buffer (input.getNumChannels(), blockSize);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
@@ -78,6 +78,13 @@ void processBlock (benchmark::State& state)
 void processBlockMono (benchmark::State& state)
 {
     runProcessor (state, (int) state.range (0), makeNoise (0.5f, 1));
+}
+
+/** Stereo with a stereo key bus connected (other noise), External off (0) or on (1). */
+void processBlockWithKey (benchmark::State& state)
+{
+    auto mainAndKey = makeNoise (0.5f, 4);
+    runProcessor (state, 1, mainAndKey, 0.0f, 2, state.range (0) != 0);
 }
 
 /** Input 0 is noise at -6 dBFS, 1 the same noise at 1e-30 (about -600 dBFS), 2 digital silence;
@@ -153,6 +160,7 @@ void bareOversampler (benchmark::State& state)
 
 BENCHMARK (processBlock)->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (processBlockMono)->ArgName ("colour")->Arg (1);
+BENCHMARK (processBlockWithKey)->ArgName ("external")->Arg (0)->Arg (1);
 BENCHMARK (processBlockByInput)->ArgNames ({ "colour", "input" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
 BENCHMARK (compressorAlone);
 BENCHMARK (oversamplerAlone);

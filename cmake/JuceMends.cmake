@@ -225,21 +225,37 @@ function(qrw_mend_vst3_client target)
     endif()
 endfunction()
 
-# LV2: the client's manifest gives the steps of a choice parameter normalised values (0, 0.5, 1)
-# while its range is in plain values (0 ... 2), so an LV2 host that picks "Warm" sends 0.5 and
-# gets "Clean". The mend writes each step's plain value. The wrapper reaches the client through
-# a relative include, so both files are copied and the wrapper source of the LV2 target is
-# replaced by the copy.
-function(qrw_mend_lv2_scale_points)
+# LV2: two faults of the client.
+#
+# 1. Its manifest gives the steps of a choice parameter normalised values (0, 0.5, 1) while its
+#    range is in plain values (0 ... 2), so an LV2 host that picks "Warm" sends 0.5 and gets
+#    "Clean". The mend writes each step's plain value.
+#
+# 2. It declares the ports of a bus that is off by default (the side-chain key) optional, but
+#    copies every input port on every run: a host that leaves an optional port unconnected, as it
+#    may, makes it read a null pointer. The mend takes an unconnected input port for silence.
+#
+# The wrapper reaches the client through a relative include, so both files are copied and the
+# wrapper source of the LV2 target is replaced by the copy.
+function(qrw_mend_lv2_client)
     set(folder "${CMAKE_BINARY_DIR}/juce-mends/lv2")
     set(client_path "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
 
     qrw_read_juce_file(client "${client_path}")
-    qrw_apply_juce_mend(client mended "LV2 choice steps written as normalised values"
+    qrw_apply_juce_mend(client steps_mended "LV2 choice steps written as normalised values"
         [[rdf:value " << value << " ;\n"]]
         [[rdf:value " << (dynamic_cast<const RangedAudioParameter*> (&param) != nullptr ? dynamic_cast<const RangedAudioParameter*> (&param)->convertFrom0to1 (value) : value) << " ;\n"]])
+    qrw_apply_juce_mend(client ports_mended "LV2 optional input ports read while unconnected"
+        "            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());"
+        "        {
+            // An optional port that the host left unconnected is silence.
+            if (const auto* connected = ports.getBufferForAudioInput (i))
+                audio.copyFrom (i, 0, connected, audio.getNumSamples());
+            else
+                audio.clear (i, 0, audio.getNumSamples());
+        }")
 
-    if(NOT mended)
+    if(NOT steps_mended AND NOT ports_mended)
         return()
     endif()
 

@@ -47,7 +47,7 @@ void Compressor::prepare (double newSampleRate) noexcept
 }
 
 void Compressor::process (float* const* channels, int numChannels, int numSamples,
-                          const CompressorSettings& settings) noexcept
+                          const CompressorSettings& settings, const DetectorRouting& routing) noexcept
 {
     numChannels = std::clamp (numChannels, 1, 2);
 
@@ -78,31 +78,41 @@ void Compressor::process (float* const* channels, int numChannels, int numSample
 
     refreshTargetGains();
 
+    const auto* const* detector = routing.key != nullptr ? routing.key : channels;
+    const auto numDetected = routing.key != nullptr ? std::clamp (routing.numKeyChannels, 1, 2) : numChannels;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int c = 0; c < numChannels; ++c)
+        for (int d = 0; d < numDetected; ++d)
         {
             // A NaN or an infinity is silence to the detector: it would stay in the filter's
             // state and the envelope for good.
-            const auto x = (double) finiteOrZero (channels[c][i]);
-            const auto y = sidechainOn ? filterSample (scCoefficients, scState.z1[c], scState.z2[c], x) : x;
-            peak[c] = std::max (peak[c], std::abs (y));
+            const auto x = (double) finiteOrZero (detector[d][i]);
+            const auto y = sidechainOn ? filterSample (scCoefficients, scState.z1[d], scState.z2[d], x) : x;
+            peak[d] = std::max (peak[d], std::abs (y));
+
+            if (routing.heard != nullptr)
+                routing.heard[d][i] = (float) y;
         }
 
         if (++tickCounter >= controlInterval)
         {
-            const auto linkedPeak = numChannels == 2 ? std::max (peak[0], peak[1]) : peak[0];
+            const auto linkedPeak = numDetected == 2 ? std::max (peak[0], peak[1]) : peak[0];
 
             for (int c = 0; c < numChannels; ++c)
             {
-                const auto level = unlinked * peak[c] + link * linkedPeak;
+                // A key with another channel count than the main signal drives every channel
+                // with its linked peak.
+                const auto ownPeak = numDetected == numChannels ? peak[c] : linkedPeak;
+                const auto level = unlinked * ownPeak + link * linkedPeak;
                 const auto levelDb = 20.0 * std::log10 (std::max (level, 0.000001));
                 const auto target = computeGainDb (levelDb, (double) settings.thresholdDb,
                                                    (double) settings.ratio, (double) settings.kneeDb);
                 const auto k = target < envelopeDb[c] ? attackCoefficient : releaseCoefficient;
                 envelopeDb[c] += (target - envelopeDb[c]) * (1.0 - k);
-                peak[c] = 0.0;
             }
+
+            peak[0] = peak[1] = 0.0;
 
             tickCounter = 0;
             refreshTargetGains();

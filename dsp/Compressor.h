@@ -18,6 +18,14 @@ struct CompressorSettings
     float sidechainHz = 0.0f; // detector high-pass cut-off; below 20 Hz the filter is off
 };
 
+/** Where the detector listens for one block, and where it leaves what it heard. */
+struct DetectorRouting
+{
+    const float* const* key = nullptr; // key channels heard instead of the compressed ones, or nullptr
+    int numKeyChannels = 0;            // 1 or 2: a mono key drives every channel's gain
+    float* const* heard = nullptr;     // if set, receives the detector's input after the high-pass, per detector channel
+};
+
 /** The static curve: gain change in dB (0 or negative for ratio >= 1) for a detector level,
     with a quadratic knee of full width kneeDb centred on the threshold. */
 double computeGainDb (double levelDb, double thresholdDb, double ratio, double kneeDb) noexcept;
@@ -27,7 +35,8 @@ double autoMakeupDb (double thresholdDb, double ratio, double kneeDb) noexcept;
 
 /** Feed-forward, peak-sensing, stereo-linked compressor.
 
-    The detector collects the peak of each channel (optionally through the side-chain high-pass)
+    The detector collects the peak of each channel (optionally through the side-chain high-pass;
+    from an external key when one is routed to it, whose channels are linked like the main ones)
     and, once every control interval of about 1 ms, moves each channel's envelope toward the
     static curve's target with the attack or release coefficient. The gain derived from the
     envelope and the make-up is smoothed per sample by a 1 ms one-pole and applied in place.
@@ -42,9 +51,10 @@ public:
     /** Clears all detector, envelope and filter state for a new sample rate. */
     void prepare (double newSampleRate) noexcept;
 
-    /** Compresses numSamples samples of numChannels (1 or 2) channels in place. */
+    /** Compresses numSamples samples of numChannels (1 or 2) channels in place. The detector hears
+        those channels, or the key of `routing` when it has one. */
     void process (float* const* channels, int numChannels, int numSamples,
-                  const CompressorSettings& settings) noexcept;
+                  const CompressorSettings& settings, const DetectorRouting& routing = {}) noexcept;
 
     /** The block's gain change in dB (0 or negative, without make-up): the smaller envelope. */
     float reportedGainDb = 0.0f;

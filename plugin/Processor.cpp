@@ -3,6 +3,7 @@
 
 #include "editor/Editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,7 +27,8 @@ float peakToDb (float peak) noexcept
 Processor::Processor()
     : EditableProcessor (BusesProperties()
                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                             .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false),
                          createParameterLayout())
 {
     const auto& ids = parameterIds();
@@ -45,6 +47,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLa
     return cp::createParameterLayout();
 }
 
+juce::AudioProcessor::BusesLayout Processor::makeLayout (int mainChannels, int keyChannels)
+{
+    const auto main = juce::AudioChannelSet::canonicalChannelSet (mainChannels);
+    BusesLayout layout;
+    layout.inputBuses.add (main);
+    layout.inputBuses.add (keyChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (keyChannels)
+                                           : juce::AudioChannelSet::disabled());
+    layout.outputBuses.add (main);
+    return layout;
+}
+
 const juce::String Processor::getName() const { return "QRW Compressor"; }
 
 void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -55,6 +68,9 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     colour.prepare (sampleRate, capacity);
     dryDelay.resize (colour.latency);
     dryBuffer.setSize (2, capacity, false, false, true);
+    listenDelay.resize (colour.latency);
+    heardBuffer.setSize (2, capacity, false, false, true);
+    wasListening = false;
 
     const auto rampSamples = (int) std::floor (0.02 * sampleRate);
     mixSmoothed.reset (rampSamples);
@@ -69,15 +85,21 @@ void Processor::releaseResources() {}
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto input = layouts.getMainInputChannelSet();
+    const auto isMonoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
 
-    return input == layouts.getMainOutputChannelSet()
-        && (input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo());
+    const auto input = layouts.getMainInputChannelSet();
+    const auto key = layouts.inputBuses.size() > 1 ? layouts.inputBuses[1] : juce::AudioChannelSet::disabled();
+
+    return input == layouts.getMainOutputChannelSet() && isMonoOrStereo (input)
+        && (key.isDisabled() || isMonoOrStereo (key));
 }
 
 int Processor::getNumProcessedChannels (const juce::AudioBuffer<float>& buffer) const noexcept
 {
-    return juce::jmin (getTotalNumInputChannels(), 2, buffer.getNumChannels());
+    return juce::jmin (getMainBusNumInputChannels(), 2, buffer.getNumChannels());
 }
 
 void Processor::clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int numProcessed) const noexcept
@@ -154,8 +176,21 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
                                        : 0.0;
     settings.makeupDb = (float) ((double) parameter (makeupIndex) + automaticMakeupDb);
 
+    // The detector hears the key when External is on and the host has connected the key bus,
+    // and otherwise the main input; Listen keeps what it heard.
+    const float* keyChannels[2] {};
+    const auto numKeyChannels = getKeyChannels (buffer, keyChannels);
+    const auto external = parameter (scExternalIndex) > 0.5f && numKeyChannels > 0;
+    const auto listening = parameter (scListenIndex) > 0.5f;
+
+    DetectorRouting routing;
+    routing.key = external ? keyChannels : nullptr;
+    routing.numKeyChannels = numKeyChannels;
+    routing.heard = listening ? heardBuffer.getArrayOfWritePointers() : nullptr;
+    const auto numHeard = external ? numKeyChannels : numChannels;
+
     auto* const* channels = buffer.getArrayOfWritePointers();
-    compressor.process (channels, numChannels, numSamples, settings);
+    compressor.process (channels, numChannels, numSamples, settings, routing);
     gainReductionDb.exchange (compressor.reportedGainDb);
 
     // Colour stage, and the dry path delayed to match it.
@@ -198,6 +233,11 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
                 channels[c][i] = mixSample (channels[c][i], dry[c][i], mix) * gain;
     }
 
+    if (listening)
+        replaceWithHeard (channels, numChannels, numHeard, numSamples);
+
+    wasListening = listening;
+
     for (int c = 0; c < numChannels; ++c)
         for (int i = 0; i < numSamples; ++i)
             outputPeak = juce::jmax (outputPeak, std::abs (channels[c][i]));
@@ -207,6 +247,50 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     // A single processed channel feeding two outputs is duplicated.
     if (numChannels == 1 && getTotalNumOutputChannels() > 1 && buffer.getNumChannels() > 1 && ! buffer.hasBeenCleared())
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+}
+
+int Processor::getKeyChannels (const juce::AudioBuffer<float>& buffer, const float* (&key)[2]) const noexcept
+{
+    const auto numKeyChannels = juce::jmin (2, getChannelCountOfBus (true, 1));
+
+    if (numKeyChannels == 0)
+        return 0;
+
+    const auto first = getChannelIndexInProcessBlockBuffer (true, 1, 0);
+
+    if (first + numKeyChannels > buffer.getNumChannels())
+        return 0;
+
+    for (int k = 0; k < numKeyChannels; ++k)
+        key[k] = buffer.getReadPointer (first + k);
+
+    return numKeyChannels;
+}
+
+void Processor::replaceWithHeard (float* const* channels, int numChannels, int numHeard, int numSamples) noexcept
+{
+    // What the detector heard, delayed by the latency so that it lines up with the main path. The
+    // delay starts empty each time Listen is switched on.
+    if (! wasListening)
+        listenDelay.clear();
+
+    auto* const* heard = heardBuffer.getArrayOfWritePointers();
+    listenDelay.process (heard, numHeard, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (numHeard == numChannels || numHeard == 1)
+        {
+            const auto* source = heard[numHeard == 1 ? 0 : c];
+            std::copy (source, source + numSamples, channels[c]);
+        }
+        else
+        {
+            // A stereo key on a mono output: both halves.
+            for (int i = 0; i < numSamples; ++i)
+                channels[c][i] = 0.5f * (heard[0][i] + heard[1][i]);
+        }
+    }
 }
 
 void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -17,8 +17,10 @@ namespace cp
 /** The plug-in's audio processor: parameters, the signal path and the meter values.
 
     Per block: input peak -> NaN and infinite samples replaced by silence -> dry copy ->
-    compressor -> colour stage -> dry path delayed by the colour stage's latency -> ramped
-    dry/wet mix and output gain -> output peak.
+    compressor (its detector hearing the main input, or the side-chain key when External is on
+    and the host has connected it) -> colour stage -> dry path delayed by the colour stage's
+    latency -> ramped dry/wet mix and output gain -> (Listen: what the detector heard, delayed
+    alike, instead) -> output peak.
 */
 class Processor final : public EditableProcessor
 {
@@ -26,6 +28,10 @@ public:
     Processor();
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** A layout of this processor's buses: main input and output with mainChannels channels (1 or
+        2), and the side-chain key with keyChannels (0 leaves it disabled). */
+    static BusesLayout makeLayout (int mainChannels, int keyChannels = 0);
 
     void applyPreset (int index) override;
     juce::String getCurrentPresetName() const override;
@@ -68,6 +74,12 @@ private:
     /** Number of channels that the signal path processes for the current layout (0, 1 or 2). */
     int getNumProcessedChannels (const juce::AudioBuffer<float>& buffer) const noexcept;
 
+    /** Points `key` at the side-chain bus's channels; returns how many (0 while the bus is off). */
+    int getKeyChannels (const juce::AudioBuffer<float>& buffer, const float* (&key)[2]) const noexcept;
+
+    /** Side-chain listen: the output channels become what the detector heard, delayed by the latency. */
+    void replaceWithHeard (float* const* channels, int numChannels, int numHeard, int numSamples) noexcept;
+
     /** Clears the output channels that carry no processed signal. */
     void clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int numProcessed) const noexcept;
 
@@ -79,6 +91,9 @@ private:
     ColourStage colour;
     SampleDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
+    SampleDelay listenDelay;
+    juce::AudioBuffer<float> heardBuffer;
+    bool wasListening = false;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoothed;
     std::array<std::atomic<float>*, numParameters> parameterValues {};

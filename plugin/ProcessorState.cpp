@@ -135,6 +135,15 @@ void Processor::sanitiseRestoredValues (juce::ValueTree& restored) const
 
         child.setProperty ("value", value, nullptr);
     }
+
+    // A project saved before the side-chain switches existed leaves them Off, whatever they were.
+    for (const auto index : { scExternalIndex, scListenIndex })
+    {
+        const auto& id = parameterIds()[(int) index];
+
+        if (! restored.getChildWithProperty ("id", id).isValid())
+            restored.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", 0.0 } }), nullptr);
+    }
 }
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)

@@ -13,7 +13,7 @@ struct FactoryPreset
 {
     const char* category;
     const char* name;
-    std::array<float, numParameters> values; // plain values in parameter index order
+    std::array<float, numPresetParameters> values; // plain values in parameter index order
 };
 
 /** The 21 factory presets, grouped by category in menu order; record 0 holds the defaults. */

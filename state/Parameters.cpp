@@ -9,7 +9,7 @@ const juce::StringArray& parameterIds()
 {
     static const juce::StringArray ids { "cp_threshold", "cp_ratio", "cp_attack", "cp_release", "cp_knee",
                                          "cp_makeup", "cp_auto", "cp_mix", "cp_sidechain", "cp_color",
-                                         "cp_output" };
+                                         "cp_output", "cp_sc_external", "cp_sc_listen" };
     return ids;
 }
 
@@ -70,6 +70,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids[colourIndex], 1 }, "Colour",
                                                               juce::StringArray { "Clean", "Warm", "Tape" }, 0));
     addFloatParameter (layout, ids[outputIndex], "Output", linearRange (-12.0f, 12.0f, 0.1f), 0.0f, decibels);
+
+    // Added after the first release: appended, so that every earlier index and ID stays valid.
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids[scExternalIndex], 2 }, "External side-chain", false));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids[scListenIndex], 2 }, "Side-chain listen", false));
 
     return layout;
 }

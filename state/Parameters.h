@@ -22,16 +22,22 @@ enum ParameterIndex : std::size_t
     sidechainIndex,
     colourIndex,
     outputIndex,
+    scExternalIndex,
+    scListenIndex,
     numParameters
 };
+
+/** The parameters that a factory preset sets: all up to the output gain. The side-chain routing
+    that follows belongs to the session, not to a preset. */
+constexpr std::size_t numPresetParameters = outputIndex + 1;
 
 /** The state property that holds the name of the last applied factory preset. */
 inline const juce::Identifier presetProperty { "preset" };
 
-/** The eleven parameter IDs in index order. */
+/** The parameter IDs in index order. */
 const juce::StringArray& parameterIds();
 
-/** The eleven parameters, in index order, with their ranges, defaults and value texts. */
+/** The parameters, in index order, with their ranges, defaults and value texts. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 } // namespace cp

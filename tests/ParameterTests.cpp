@@ -8,9 +8,9 @@ namespace cp
 namespace
 {
 
-struct ParameterRow { const char* id; const char* name; float minimum, maximum, defaultValue; };
+struct ParameterRow { const char* id; const char* name; float minimum, maximum, defaultValue; int versionHint = 1; };
 
-TEST (Parameters, HostSeesElevenParametersInIndexOrderWithTheirDefaults)
+TEST (Parameters, HostSeesTheParametersInIndexOrderWithTheirDefaults)
 {
     const ParameterRow table[] {
         { "cp_threshold", "Threshold", -48.0f, 0.0f, -18.0f },
@@ -24,14 +24,16 @@ TEST (Parameters, HostSeesElevenParametersInIndexOrderWithTheirDefaults)
         { "cp_sidechain", "Side-chain HPF", 0.0f, 300.0f, 0.0f },
         { "cp_color", "Colour", 0.0f, 2.0f, 0.0f },
         { "cp_output", "Output", -12.0f, 12.0f, 0.0f },
+        { "cp_sc_external", "External side-chain", 0.0f, 1.0f, 0.0f, 2 }, // appended later: every
+        { "cp_sc_listen", "Side-chain listen", 0.0f, 1.0f, 0.0f, 2 },     // earlier index stays
     };
 
     Processor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 11);
-    ASSERT_EQ (parameterIds().size(), 11);
+    ASSERT_EQ (parameters.size(), 13);
+    ASSERT_EQ (parameterIds().size(), 13);
 
-    for (int i = 0; i < 11; ++i)
+    for (int i = 0; i < 13; ++i)
     {
         const auto& row = table[i];
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
@@ -45,7 +47,7 @@ TEST (Parameters, HostSeesElevenParametersInIndexOrderWithTheirDefaults)
         EXPECT_EQ (processor.apvts.getRawParameterValue (row.id)->load(), row.defaultValue) << row.id;
         EXPECT_EQ (parameter->getLabel(), "") << row.id;
         EXPECT_TRUE (parameter->isAutomatable());
-        EXPECT_EQ (parameter->getVersionHint(), 1);
+        EXPECT_EQ (parameter->getVersionHint(), row.versionHint) << row.id;
     }
 }
 

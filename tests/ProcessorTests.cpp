@@ -61,9 +61,12 @@ TEST (Processor, LatencyIsTheSameAfterEveryPrepare)
     }
 }
 
-/** Channel counts of the main buses; 0 is a disabled bus, 6 is 5.1. */
-struct LayoutCase { int inputChannels, outputChannels; bool supported; };
-std::ostream& operator<< (std::ostream& os, const LayoutCase& c) { return os << c.inputChannels << "in_" << c.outputChannels << "out"; }
+/** Channel counts of the main buses and the side-chain key; 0 is a disabled bus, 6 is 5.1. */
+struct LayoutCase { int inputChannels, outputChannels; bool supported; int keyChannels = 0; };
+std::ostream& operator<< (std::ostream& os, const LayoutCase& c)
+{
+    return os << c.inputChannels << "in_" << c.outputChannels << "out_" << c.keyChannels << "key";
+}
 
 class BusLayouts : public testing::TestWithParam<LayoutCase> {};
 
@@ -72,6 +75,7 @@ TEST_P (BusLayouts, OnlyMatchingMonoOrStereoIsAccepted)
     Processor processor;
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (GetParam().inputChannels));
+    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (GetParam().keyChannels));
     layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (GetParam().outputChannels));
     EXPECT_EQ (processor.checkBusesLayoutSupported (layout), GetParam().supported);
 }
@@ -82,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P (Layouts, BusLayouts, testing::Values (
     LayoutCase { 1, 2, false },
     LayoutCase { 2, 1, false },
     LayoutCase { 0, 2, false },
-    LayoutCase { 6, 6, false }));
+    LayoutCase { 6, 6, false },
+    LayoutCase { 1, 1, true, 1 },
+    LayoutCase { 1, 1, true, 2 },
+    LayoutCase { 2, 2, true, 1 },
+    LayoutCase { 2, 2, true, 2 },
+    LayoutCase { 2, 2, false, 6 },
+    LayoutCase { 1, 2, false, 1 }));
 
 TEST (Processor, CleanWithoutCompressionIsTheInputDelayedByTheLatency)
 {
@@ -269,10 +279,7 @@ TEST (Processor, BypassToggleKeepsTheStreamContinuous)
 TEST (Processor, MonoLayoutProcessesOneChannel)
 {
     Processor processor;
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (processor.setBusesLayout (mono));
+    ASSERT_TRUE (processor.setBusesLayout (Processor::makeLayout (1)));
     processor.prepareToPlay (48000.0, 512);
 
     auto samples = test::square (1.0f, 96, 48000);

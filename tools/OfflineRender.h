@@ -16,6 +16,8 @@ struct RenderFormat
     int numChannels = 2; // 1 or 2
     juce::int64 numSamples = 0;
     int blockSize = 512;
+    int keyChannels = 0;         // 0 without a side-chain key, else 1 or 2
+    juce::int64 keySamples = 0;  // the key's length; silence follows it
 };
 
 /** Levels seen during a render. */
@@ -35,9 +37,12 @@ struct RenderResult
     input and the first as many output samples are dropped, so `output` receives exactly
     `format.numSamples` samples, time-aligned with the input.
 
+    With a `key` (and `format.keyChannels` set), the side-chain bus is enabled and fed from it.
+
     `onProgress`, if set, is called after every block with the fraction done (0 to 1).
     Throws std::runtime_error if the layout is refused or writing fails. */
 RenderResult renderOffline (Processor& processor, juce::AudioSource& input, const RenderFormat& format,
-                            juce::AudioFormatWriter& output, const std::function<void (double)>& onProgress = {});
+                            juce::AudioFormatWriter& output, const std::function<void (double)>& onProgress = {},
+                            juce::AudioSource* key = nullptr);
 
 } // namespace cp::render

@@ -27,16 +27,37 @@ constexpr double progressBarSeconds = 30.0;
 struct RenderInput
 {
     std::unique_ptr<juce::AudioSource> source;
+    std::unique_ptr<juce::AudioSource> key;
     RenderFormat format;
 };
+
+/** Adds the side-chain key, if one was given: a mono or stereo WAV at the input's rate. */
+RenderInput withKey (RenderInput input, const RenderOptions& options)
+{
+    if (options.sidechain == juce::File())
+        return input;
+
+    auto reader = openWavInput (options.sidechain, "side-chain key");
+
+    if (reader->sampleRate != input.format.sampleRate)
+        throw std::runtime_error (("side-chain key '" + options.sidechain.getFullPathName() + "' is at "
+                                   + juce::String (reader->sampleRate) + " Hz but the input is at "
+                                   + juce::String (input.format.sampleRate) + " Hz").toStdString());
+
+    input.format.keyChannels = (int) reader->numChannels;
+    input.format.keySamples = reader->lengthInSamples;
+    input.key = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    return input;
+}
 
 RenderInput openInput (const RenderOptions& options)
 {
     if (options.demo)
     {
         auto demo = makeDemoSignal();
-        return { std::make_unique<juce::MemoryAudioSource> (demo, true),
-                 { demoSampleRate, demo.getNumChannels(), demo.getNumSamples(), options.blockSize } };
+        return withKey ({ std::make_unique<juce::MemoryAudioSource> (demo, true), nullptr,
+                          { demoSampleRate, demo.getNumChannels(), demo.getNumSamples(), options.blockSize } },
+                        options);
     }
 
     if (isSameFile (options.input, options.output))
@@ -46,7 +67,7 @@ RenderInput openInput (const RenderOptions& options)
 
     auto reader = openWavInput (options.input);
     const RenderFormat format { reader->sampleRate, (int) reader->numChannels, reader->lengthInSamples, options.blockSize };
-    return { std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true), format };
+    return withKey ({ std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true), nullptr, format }, options);
 }
 
 /** A level in dB with one decimal place, or -inf. */
@@ -128,7 +149,7 @@ void render (const RenderOptions& options)
     {
         if (progressBar)
             progressBar->update (fraction);
-    });
+    }, input.key.get());
 
     if (progressBar)
         progressBar->finish();

@@ -60,6 +60,8 @@ const std::vector<Option>& allOptions()
           [] (RenderOptions& o, const juce::String& value) { o.loadState = fileFromArgument (value); } },
         { "--save-state", "FILE", "save the state once the parameters are set; files are then optional",
           [] (RenderOptions& o, const juce::String& value) { o.saveState = fileFromArgument (value); } },
+        { "--sidechain", "KEY.wav", "feed KEY.wav (mono or stereo, at the input's rate; a shorter key is padded with silence) to the side-chain key bus",
+          [] (RenderOptions& o, const juce::String& value) { o.sidechain = fileFromArgument (value); } },
         { "--demo", nullptr, "render a built-in 4 s stereo drum loop instead of INPUT.wav",
           [] (RenderOptions& o, const juce::String&) { o.demo = true; } },
         { "--help", nullptr, "show this help",

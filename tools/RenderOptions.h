@@ -25,6 +25,7 @@ struct RenderOptions
     juce::File loadState;    // applied before the preset
     juce::File saveState;    // written once the parameters are set
     juce::File input;  // unset with --demo
+    juce::File sidechain; // the side-chain key, when given
     juce::File output;
     int blockSize = 512;
     std::vector<ParameterSetting> settings;

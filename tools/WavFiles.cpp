@@ -28,26 +28,26 @@ std::unique_ptr<juce::AudioFormatReader> createWavReader (std::unique_ptr<juce::
 }
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openWavInput (const juce::File& file)
+std::unique_ptr<juce::AudioFormatReader> openWavInput (const juce::File& file, const juce::String& role)
 {
     if (file.isDirectory())
-        fail ("input " + quoted (file) + " is a directory, not a WAV file");
+        fail (role + " " + quoted (file) + " is a directory, not a WAV file");
 
     if (! file.existsAsFile())
-        fail ("cannot find input file " + quoted (file));
+        fail ("cannot find " + role + " file " + quoted (file));
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
     if (stream->failedToOpen())
-        fail ("cannot read input file " + quoted (file) + ": " + stream->getStatus().getErrorMessage());
+        fail ("cannot read " + role + " file " + quoted (file) + ": " + stream->getStatus().getErrorMessage());
 
     auto reader = createWavReader (std::move (stream));
 
     if (reader == nullptr)
-        fail ("input " + quoted (file) + " is not a WAV file (or uses an encoding that cannot be read)");
+        fail (role + " " + quoted (file) + " is not a WAV file (or uses an encoding that cannot be read)");
 
     if (reader->numChannels > 2)
-        fail ("input " + quoted (file) + " has " + juce::String (reader->numChannels)
+        fail (role + " " + quoted (file) + " has " + juce::String (reader->numChannels)
               + " channels; only mono and stereo files can be rendered");
 
     return reader;

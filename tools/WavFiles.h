@@ -10,7 +10,7 @@ namespace cp::render
 /** Opens a mono or stereo WAV file for reading; the file is only ever read. Throws
     std::runtime_error with a one-line reason if it is missing, unreadable, not a WAV file or
     has more than two channels. */
-std::unique_ptr<juce::AudioFormatReader> openWavInput (const juce::File& file);
+std::unique_ptr<juce::AudioFormatReader> openWavInput (const juce::File& file, const juce::String& role = "input");
 
 /** True if both paths lead to the same file, also through symbolic or hard links. */
 bool isSameFile (const juce::File& a, const juce::File& b);

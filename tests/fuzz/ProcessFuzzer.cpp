@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto sampleRates = { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
     const auto sampleRate = *(sampleRates.begin() + input.read<std::uint8_t>() % sampleRates.size());
     const auto preparedSize = 1 + input.read<std::uint16_t>() % 2048;
+    const auto keyChannels = input.read<std::uint8_t>() % 3; // the side-chain bus off, mono or stereo
 
     cp::Processor processor;
-    const auto channels = juce::AudioChannelSet::canonicalChannelSet (numChannels);
-    require (processor.setBusesLayout ({ { channels }, { channels } }));
+    require (processor.setBusesLayout (cp::Processor::makeLayout (numChannels, keyChannels)));
     processor.prepareToPlay (sampleRate, preparedSize);
 
-    std::vector<float> left (8192), right (8192);
+    std::vector<float> left (8192), right (8192), keyLeft (8192), keyRight (8192);
     juce::MidiBuffer midi;
     const auto& parameters = processor.getParameters();
 
@@ -60,8 +60,26 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             right[(size_t) i] = finiteInput ? (std::isfinite (b) ? b : 0.0f) : b;
         }
 
-        float* pointers[] { left.data(), right.data() };
-        juce::AudioBuffer<float> buffer (pointers, numChannels, numSamples);
+        // The key may hold anything, NaN and infinities included: the detector hears them as
+        // silence, so the output stays finite.
+        for (int i = 0; i < numSamples && keyChannels > 0; ++i)
+        {
+            keyLeft[(size_t) i] = input.read<float>();
+            keyRight[(size_t) i] = input.read<float>();
+        }
+
+        float* mainAndKey[] { left.data(), right.data() };
+        float* key[] { keyLeft.data(), keyRight.data() };
+        float* pointers[4] {};
+        int numBufferChannels = 0;
+
+        for (int c = 0; c < numChannels; ++c)
+            pointers[numBufferChannels++] = mainAndKey[c];
+
+        for (int c = 0; c < keyChannels; ++c)
+            pointers[numBufferChannels++] = key[c];
+
+        juce::AudioBuffer<float> buffer (pointers, numBufferChannels, numSamples);
 
         if (which == 0xff)
             processor.processBlockBypassed (buffer, midi);

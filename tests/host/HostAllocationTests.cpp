@@ -19,10 +19,12 @@ struct AllocationCase
     Format format;
     int blockSize;
     int numChannels;
+    int keyChannels = 0; // VST3: the side-chain bus enabled with this many channels
 
     friend std::ostream& operator<< (std::ostream& os, const AllocationCase& c)
     {
-        return os << toString (c.format) << ", " << c.blockSize << " samples, " << c.numChannels << " channels";
+        return os << toString (c.format) << ", " << c.blockSize << " samples, " << c.numChannels << " channels, "
+                  << c.keyChannels << " key channels";
     }
 };
 
@@ -43,24 +45,25 @@ TEST_P (HostAudioThread, ProcessesWithoutAllocating)
     ASSERT_NE (instance, nullptr);
 
     const auto channels = juce::AudioChannelSet::canonicalChannelSet (c.numChannels);
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (channels);
-    layout.outputBuses.add (channels);
-    ASSERT_TRUE (instance->setBusesLayout (layout));
+    ASSERT_TRUE (instance->setBusesLayout (withMainBuses (*instance, channels, channels,
+                                                          juce::AudioChannelSet::canonicalChannelSet (c.keyChannels))));
 
     auto* colour = findParameter (*instance, "Colour");
     auto* threshold = findParameter (*instance, "Threshold");
     auto* mix = findParameter (*instance, "Mix");
     auto* sidechain = findParameter (*instance, "Side-chain HPF");
+    auto* external = findParameter (*instance, "External side-chain");
+    auto* listen = findParameter (*instance, "Side-chain listen");
     auto* bypass = instance->getBypassParameter() != nullptr ? instance->getBypassParameter()
                                                              : findParameter (*instance, "Bypass");
     ASSERT_TRUE (colour != nullptr && threshold != nullptr && mix != nullptr && sidechain != nullptr && bypass != nullptr);
+    ASSERT_TRUE (external != nullptr && listen != nullptr);
 
     instance->prepareToPlay (sampleRate, c.blockSize);
 
-    const auto numChannels = c.numChannels;
-    const auto signal = makeTestSignal (numChannels, c.blockSize * 16, sampleRate);
-    juce::AudioBuffer<float> buffer (numChannels, c.blockSize);
+    const auto numBufferChannels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    const auto signal = makeTestSignal (numBufferChannels, c.blockSize * 16, sampleRate);
+    juce::AudioBuffer<float> buffer (numBufferChannels, c.blockSize);
     juce::MidiBuffer midi;
     int processCalls = 0;
 
@@ -75,7 +78,7 @@ TEST_P (HostAudioThread, ProcessesWithoutAllocating)
         for (int call = 0; call < numCalls; ++call)
         {
             // Automation, as a host plays it: the parameters move every few blocks, the colour
-            // steps through every mode and bypass goes on and off.
+            // steps through every mode, bypass goes on and off, and so do External and Listen.
             if (call % 4 == 0)
             {
                 const auto step = (float) ((call / 4) % 12);
@@ -84,9 +87,11 @@ TEST_P (HostAudioThread, ProcessesWithoutAllocating)
                 mix->setValue (1.0f - step / 22.0f);
                 sidechain->setValue (step / 11.0f);
                 bypass->setValue (call % 100 >= 80 ? 1.0f : 0.0f);
+                external->setValue ((call / 8) % 2 == 0 ? 0.0f : 1.0f);
+                listen->setValue ((call / 12) % 3 == 0 ? 1.0f : 0.0f);
             }
 
-            for (int ch = 0; ch < numChannels; ++ch)
+            for (int ch = 0; ch < numBufferChannels; ++ch)
                 buffer.copyFrom (ch, 0, signal, ch, (call % 16) * c.blockSize, c.blockSize);
 
             test::ScopedAllocationCount counting;
@@ -107,10 +112,13 @@ std::vector<AllocationCase> allCases()
 
     // An LV2 plug-in's ports are fixed in its manifest: the client declares the default stereo
     // layout only, so mono is a VST3 case.
+    // Its key ports are always there too.
     for (auto blockSize : { 512, 64 })
     {
         cases.push_back ({ Format::vst3, blockSize, 2 });
         cases.push_back ({ Format::vst3, blockSize, 1 });
+        cases.push_back ({ Format::vst3, blockSize, 2, 2 });
+        cases.push_back ({ Format::vst3, blockSize, 1, 2 });
         cases.push_back ({ Format::lv2, blockSize, 2 });
     }
 
@@ -122,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P (Modules, HostAudioThread, ::testing::ValuesIn (allCase
                           {
                               const auto& c = paramInfo.param;
                               return std::string (toString (c.format)) + "_" + std::to_string (c.blockSize) + "_"
-                                   + (c.numChannels == 1 ? "mono" : "stereo");
+                                   + (c.numChannels == 1 ? "mono" : "stereo")
+                                   + (c.keyChannels > 0 ? "_key" + std::to_string (c.keyChannels) : "");
                           });
 
 } // namespace

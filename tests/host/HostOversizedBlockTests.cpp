@@ -46,9 +46,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPrepared (const OversizedCase& c)
         return {};
 
     const auto channels = juce::AudioChannelSet::canonicalChannelSet (c.numChannels);
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (c.path == Path::inputDisabled ? juce::AudioChannelSet::disabled() : channels);
-    layout.outputBuses.add (channels);
+    const auto layout = withMainBuses (*instance, c.path == Path::inputDisabled ? juce::AudioChannelSet::disabled() : channels,
+                                       channels);
 
     if (! instance->setBusesLayout (layout))
         return {};

@@ -39,6 +39,8 @@ const ParameterRow parameterTable[] = {
     { "Side-chain HPF", { "Off", "300 Hz", "Off" }, { "0", "300", "0" } },
     { "Colour", { "Clean", "Tape", "Clean" }, { "Clean", "Tape", "Clean" } },
     { "Output", { "-12.0 dB", "12.0 dB", "0.0 dB" }, { "-12", "12", "0" } },
+    { "External side-chain", { "Off", "On", "Off" }, { "Off", "On", "Off" } },
+    { "Side-chain listen", { "Off", "On", "Off" }, { "Off", "On", "Off" } },
     { "Bypass", { "Off", "On", "Off" }, { "Off", "On", "Off" } }, // added by the format's client
 };
 
@@ -46,6 +48,7 @@ juce::AudioProcessor::BusesLayout layout (juce::AudioChannelSet in, juce::AudioC
 {
     juce::AudioProcessor::BusesLayout result;
     result.inputBuses.add (in);
+    result.inputBuses.add (juce::AudioChannelSet::disabled()); // the side-chain key
     result.outputBuses.add (out);
     return result;
 }
@@ -72,7 +75,7 @@ TEST_P (EveryFormat, ScanFindsOneEffectByTheVendor)
     EXPECT_EQ (description.pluginFormatName, toString (GetParam()));
 }
 
-TEST_P (EveryFormat, ListsTheElevenParametersAndTheClientsBypass)
+TEST_P (EveryFormat, ListsTheParametersAndTheClientsBypass)
 {
     const auto instance = load();
     ASSERT_NE (instance, nullptr);

@@ -166,8 +166,29 @@ void setParameterText (juce::AudioProcessor& instance, const juce::String& name,
     parameter->setValueNotifyingHost (parameter->getValueForText (text));
 }
 
+juce::AudioProcessor::BusesLayout withMainBuses (const juce::AudioProcessor& instance, juce::AudioChannelSet in,
+                                                 juce::AudioChannelSet out, juce::AudioChannelSet key)
+{
+    auto layout = instance.getBusesLayout();
+
+    if (layout.inputBuses.isEmpty())
+        layout.inputBuses.add (in);
+    else
+        layout.inputBuses.getReference (0) = in;
+
+    if (layout.outputBuses.isEmpty())
+        layout.outputBuses.add (out);
+    else
+        layout.outputBuses.getReference (0) = out;
+
+    if (layout.inputBuses.size() > 1)
+        layout.inputBuses.getReference (1) = key;
+
+    return layout;
+}
+
 juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
-                                       int blockSize)
+                                       int blockSize, const juce::AudioBuffer<float>* key)
 {
     // Silence after the input flushes the latency out. An LV2 host learns the latency only from
     // the plug-in's latency port after a run, so the output is aligned once it has all been made.
@@ -176,20 +197,32 @@ juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, cons
     const auto numChannels = input.getNumChannels();
     const auto length = input.getNumSamples();
 
+    // The host's buffer holds every enabled channel: the main ones, then the key's.
+    const auto numKeyChannels = instance.getChannelCountOfBus (true, 1);
+    const auto firstKeyChannel = numKeyChannels > 0 ? instance.getChannelIndexInProcessBlockBuffer (true, 1, 0) : 0;
+    const auto numBufferChannels = juce::jmax (numChannels, instance.getTotalNumInputChannels(),
+                                               instance.getTotalNumOutputChannels());
+
     juce::AudioBuffer<float> raw;
     raw.makeCopyOf (input, true);
     raw.setSize (numChannels, length + flushLength, true, true, false);
 
-    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::AudioBuffer<float> block (numBufferChannels, blockSize);
     juce::MidiBuffer midi;
 
     for (int start = 0; start < raw.getNumSamples(); start += blockSize)
     {
         const auto numSamples = std::min (blockSize, raw.getNumSamples() - start);
-        block.setSize (numChannels, numSamples, false, false, true);
+        block.setSize (numBufferChannels, numSamples, false, false, true);
+        block.clear();
 
         for (int c = 0; c < numChannels; ++c)
             block.copyFrom (c, 0, raw, c, start, numSamples);
+
+        if (key != nullptr && start < key->getNumSamples())
+            for (int k = 0; k < numKeyChannels; ++k)
+                block.copyFrom (firstKeyChannel + k, 0, *key, juce::jmin (k, key->getNumChannels() - 1), start,
+                                juce::jmin (numSamples, key->getNumSamples() - start));
 
         instance.processBlock (block, midi);
 

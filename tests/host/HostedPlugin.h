@@ -68,10 +68,17 @@ struct Setting
     juce::String number;
 };
 
+/** The instance's current buses with the main input and output replaced, and the side-chain key
+    (the second input bus, where the module has one) set to `key`. */
+juce::AudioProcessor::BusesLayout withMainBuses (const juce::AudioProcessor& instance, juce::AudioChannelSet in,
+                                                 juce::AudioChannelSet out,
+                                                 juce::AudioChannelSet key = juce::AudioChannelSet::disabled());
+
 /** Runs `input` through a hosted instance in blocks of `blockSize`, then enough silence to flush
-    the reported latency, and returns the output aligned with the input. */
+    the reported latency, and returns the output aligned with the input. The side-chain key, when
+    its bus is enabled, hears `key` (or silence). */
 juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
-                                       int blockSize);
+                                       int blockSize, const juce::AudioBuffer<float>* key = nullptr);
 
 /** The same input through the processor in-process, rendered by qrw-render with the same block
     size and settings (its output is latency-compensated, aligned with the input). */
