@@ -1,8 +1,11 @@
 #include "editor/LevelBar.h"
 
+#include "ui/Backdrop.h"
+#include "ui/DesignScale.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PanelPainters.h"
+#include "ui/StaticLayer.h"
 
 #include <cmath>
 
@@ -11,6 +14,8 @@ namespace cp
 
 namespace
 {
+
+constexpr auto captionHeight = 14.0f;
 
 juce::Colour segmentColour (float threshold)
 {
@@ -36,23 +41,63 @@ bool LevelBar::isSegmentLit (int index) const noexcept
     return levelDb >= threshold || std::abs (peakDb - threshold) < 1.4f;
 }
 
+int LevelBar::getLitSegments() const noexcept
+{
+    int lit = 0;
+
+    for (int i = 0; i < numSegments; ++i)
+        if (isSegmentLit (i))
+            lit |= 1 << i;
+
+    return lit;
+}
+
+bool LevelBar::litSegmentsChanged() const noexcept
+{
+    return getLitSegments() != paintedSegments;
+}
+
+void LevelBar::parentHierarchyChanged()
+{
+    setOpaque (qrwui::Backdrop::isAvailable (*this));
+}
+
+juce::uint64 LevelBar::getStaticArtworkKey() const
+{
+    return qrwui::StaticArtwork::Key().add (caption).get();
+}
+
+void LevelBar::paintStaticArtwork (juce::Graphics& g)
+{
+    const auto scale = qrwui::getDesignScale (*this);
+    const auto bounds = getLocalBounds().toFloat() / scale;
+    const auto ch = juce::jmin (bounds.getHeight(), captionHeight);
+
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    g.setColour (qrwui::Palette::textDim);
+    g.setFont (qrwui::monospacedFont (9.5f, juce::Font::bold));
+    g.drawText (caption, bounds.withTrimmedTop (bounds.getHeight() - ch), juce::Justification::centred, true);
+
+    qrwui::drawInset (g, bounds.withTrimmedBottom (ch), 4.0f);
+}
+
 void LevelBar::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
+    qrwui::StaticLayer::drawBehind (g, *this);
+
+    const auto scale = qrwui::getDesignScale (*this);
+    const auto bounds = getLocalBounds().toFloat() / scale;
+
+    paintedSegments = getLitSegments();
+    g.addTransform (juce::AffineTransform::scale (scale));
+
     const auto x = bounds.getX();
     const auto y = bounds.getY();
     const auto w = bounds.getWidth();
     const auto h = bounds.getHeight();
 
-    const auto captionHeight = juce::jmin (h, 14.0f);
-    g.setColour (qrwui::Palette::textDim);
-    g.setFont (qrwui::monospacedFont (9.5f, juce::Font::bold));
-    g.drawText (caption, juce::Rectangle<float> (x, y + h - captionHeight, w, captionHeight),
-                juce::Justification::centred, true);
-
-    qrwui::drawInset (g, { x, y, w, h - captionHeight }, 4.0f);
-
-    const auto innerHeight = juce::jmax (h - captionHeight - 8.0f, 0.0f);
+    const auto innerHeight = juce::jmax (h - juce::jmin (h, captionHeight) - 8.0f, 0.0f);
     const auto pitch = innerHeight / (float) numSegments;
     const auto segmentHeight = pitch - 2.0f; // a 1 px gap above and below each segment
     const auto bottom = y + 4.0f + innerHeight;
@@ -64,7 +109,7 @@ void LevelBar::paint (juce::Graphics& g)
     for (int i = 0; i < numSegments; ++i)
     {
         const auto colour = segmentColour (segmentThreshold (i));
-        g.setColour (isSegmentLit (i) ? colour : colour.withAlpha (0.1f));
+        g.setColour ((paintedSegments & (1 << i)) != 0 ? colour : colour.withAlpha (0.1f));
         g.fillRoundedRectangle ({ x + 4.0f, bottom - (float) (i + 1) * pitch + 1.0f, juce::jmax (w - 8.0f, 0.0f), segmentHeight },
                                 1.5f);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/StaticArtwork.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace cp
@@ -10,10 +12,21 @@ namespace cp
     Eighteen segments from -48 dB at the bottom to 0 dB at the top, green, then amber above
     -12 dB and red above -3 dB. A segment is lit when levelDb reaches its threshold, or when
     peakDb lies within 1.4 dB of it. It only paints what its owner writes; the owner animates
-    the values and calls repaint. */
-struct LevelBar : public juce::Component
+    the values and asks litSegmentsChanged() before repainting, so a bar whose segments stay as
+    they are costs nothing.
+
+    Inside an opaque parent the bar is opaque. Its well and caption are its static artwork:
+    inside a window with a StaticLayer they are painted once per size, and each paint blits them
+    and draws the segments over them. */
+struct LevelBar : public juce::Component,
+                  public qrwui::StaticArtwork
 {
     void paint (juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
+
+    /** The caption and the well. */
+    void paintStaticArtwork (juce::Graphics& g) override;
+    juce::uint64 getStaticArtworkKey() const override;
 
     static constexpr int numSegments = 18;
 
@@ -23,9 +36,19 @@ struct LevelBar : public juce::Component
     /** Whether segment `index` shows lit for the current level and peak. */
     bool isSegmentLit (int index) const noexcept;
 
+    /** True when the current level and peak light other segments than the last paint showed
+        (or nothing has been painted yet). */
+    bool litSegmentsChanged() const noexcept;
+
     juce::String caption;
     float levelDb = -120.0f;
     float peakDb = -120.0f;
+
+private:
+    /** One bit per segment, set when it is lit. */
+    int getLitSegments() const noexcept;
+
+    int paintedSegments = -1;
 
     JUCE_LEAK_DETECTOR (LevelBar)
 };

@@ -1,5 +1,6 @@
 #include "ui/Knob.h"
 
+#include "ui/DesignScale.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -12,7 +13,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     // A 270 degree sweep from half past seven to half past four that stops at both ends.
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 18);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, textBoxWidth, textBoxHeight);
     slider.setColour (juce::Slider::rotarySliderFillColourId, pointerColour);
     slider.setTitle (captionText);
     addAndMakeVisible (slider);
@@ -32,8 +33,14 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
 void Knob::resized()
 {
+    const auto scale = getDesignScale (*this);
+    const auto pixels = [scale] (int designUnits) { return juce::roundToInt ((float) designUnits * scale); };
+
+    if (slider.getTextBoxWidth() != pixels (textBoxWidth) || slider.getTextBoxHeight() != pixels (textBoxHeight))
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, pixels (textBoxWidth), pixels (textBoxHeight));
+
     auto area = getLocalBounds();
-    label.setBounds (area.removeFromTop (juce::jmin (16, area.getHeight())));
+    label.setBounds (area.removeFromTop (juce::jmin (pixels (16), area.getHeight())));
     slider.setBounds (area);
 }
 

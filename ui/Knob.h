@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/KnobSlider.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +20,11 @@ struct Knob : public juce::Component
 
     void resized() override;
 
-    juce::Slider slider;
+    /** The value box under the knob, in design units. */
+    static constexpr int textBoxWidth = 90;
+    static constexpr int textBoxHeight = 18;
+
+    KnobSlider slider;
     juce::Label label;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment; // after slider: destroyed first
 

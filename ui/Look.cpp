@@ -1,5 +1,6 @@
 #include "ui/Look.h"
 
+#include "ui/DesignScale.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -23,20 +24,54 @@ void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int hei
                              float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
                              juce::Slider& slider)
 {
-    const auto radius = (float) juce::jmin (width, height) * 0.5f - 4.0f;
-    const auto knobRadius = radius - 6.0f;
+    const auto scale = getDesignScale (slider);
+    const auto area = juce::Rectangle<int> (x, y, width, height).toFloat() / scale;
 
-    // Too small for a knob body: drawing it would turn the circles inside out.
-    if (knobRadius <= 0.0f)
-        return;
+    const juce::Graphics::ScopedSaveState savedState (g);
+    g.addTransform (juce::AffineTransform::scale (scale));
 
-    const juce::Point<float> centre ((float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f);
+    drawKnobBody (g, area, rotaryStartAngle, rotaryEndAngle);
+    drawKnobPointer (g, area, rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle),
+                     slider.findColour (juce::Slider::rotarySliderFillColourId));
+}
 
-    const auto radialLine = [&] (float angle, float fromRadius, float toRadius, float thickness)
+namespace
+{
+/** The knob's geometry in `area`: centre, scale radius and body radius. */
+struct KnobGeometry
+{
+    explicit KnobGeometry (juce::Rectangle<float> area)
+        : centre (area.getCentre()),
+          radius (juce::jmin (area.getWidth(), area.getHeight()) * 0.5f - 4.0f),
+          knobRadius (radius - 6.0f)
+    {
+    }
+
+    /** Too small for a knob body: drawing it would turn the circles inside out. */
+    bool isEmpty() const noexcept { return knobRadius <= 0.0f; }
+
+    void radialLine (juce::Graphics& g, float angle, float fromRadius, float toRadius, float thickness) const
     {
         g.drawLine ({ centre.getPointOnCircumference (fromRadius, angle),
                       centre.getPointOnCircumference (toRadius, angle) }, thickness);
-    };
+    }
+
+    juce::Point<float> centre;
+    float radius;
+    float knobRadius;
+};
+} // namespace
+
+void Look::drawKnobBody (juce::Graphics& g, juce::Rectangle<float> area, float rotaryStartAngle, float rotaryEndAngle)
+{
+    const KnobGeometry knob (area);
+
+    if (knob.isEmpty())
+        return;
+
+    const auto centre = knob.centre;
+    const auto radius = knob.radius;
+    const auto knobRadius = knob.knobRadius;
 
     // Scale: eleven ticks, the two ends and the middle longer.
     g.setColour (Palette::textDim);
@@ -45,7 +80,7 @@ void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int hei
     {
         const auto angle = (rotaryEndAngle - rotaryStartAngle) * (float) i / 10.0f + rotaryStartAngle;
         const auto major = i % 5 == 0;
-        radialLine (angle, radius + 1.0f, radius + (major ? 5.0f : 3.0f), major ? 1.4f : 1.0f);
+        knob.radialLine (g, angle, radius + 1.0f, radius + (major ? 5.0f : 3.0f), major ? 1.4f : 1.0f);
     }
 
     // Drop shadow, body and knurled rim.
@@ -60,7 +95,7 @@ void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int hei
     g.setColour (juce::Colours::white.withAlpha (0.07f));
 
     for (int j = 0; j < 36; ++j)
-        radialLine (juce::MathConstants<float>::twoPi * (float) j / 36.0f, knobRadius - 3.0f, knobRadius, 1.0f);
+        knob.radialLine (g, juce::MathConstants<float>::twoPi * (float) j / 36.0f, knobRadius - 3.0f, knobRadius, 1.0f);
 
     // Cap.
     const auto capRadius = knobRadius * 0.72f;
@@ -70,11 +105,17 @@ void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int hei
     g.fillEllipse (cap);
     g.setColour (juce::Colours::white.withAlpha (0.1f));
     g.drawEllipse (cap, 1.0f);
+}
 
-    // Pointer.
-    const auto pointerAngle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
-    g.setColour (slider.findColour (juce::Slider::rotarySliderFillColourId));
-    radialLine (pointerAngle, knobRadius * 0.25f, knobRadius - 2.0f, 3.0f);
+void Look::drawKnobPointer (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour colour)
+{
+    const KnobGeometry knob (area);
+
+    if (knob.isEmpty())
+        return;
+
+    g.setColour (colour);
+    knob.radialLine (g, angle, knob.knobRadius * 0.25f, knob.knobRadius - 2.0f, 3.0f);
 }
 
 juce::Label* Look::createSliderTextBox (juce::Slider& slider)
@@ -91,9 +132,10 @@ juce::Label* Look::createSliderTextBox (juce::Slider& slider)
 void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                  bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    const auto bounds = button.getLocalBounds().toFloat().reduced (0.5f);
+    const auto scale = getDesignScale (button);
+    const auto bounds = button.getLocalBounds().toFloat().reduced (0.5f * scale);
     const auto on = button.getToggleState();
-    constexpr auto cornerRadius = 4.0f;
+    const auto cornerRadius = 4.0f * scale;
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (on ? 0xff4a4030 : 0xff3a3e41), bounds.getX(), bounds.getY(),
                                              juce::Colour (on ? 0xff2a241a : 0xff222527), bounds.getX(), bounds.getBottom(),
@@ -101,7 +143,7 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const 
     g.fillRoundedRectangle (bounds, cornerRadius);
 
     g.setColour (on ? Palette::accent.withAlpha (0.8f) : juce::Colours::black.withAlpha (0.6f));
-    g.drawRoundedRectangle (bounds, cornerRadius, 1.0f);
+    g.drawRoundedRectangle (bounds, cornerRadius, scale);
 
     if (shouldDrawButtonAsDown || shouldDrawButtonAsHighlighted)
     {
@@ -113,7 +155,7 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const 
 void Look::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     g.setColour (button.getToggleState() ? Palette::accent : Palette::text);
-    g.setFont (monospacedFont (11.0f, juce::Font::bold));
+    g.setFont (monospacedFont (11.0f * getDesignScale (button), juce::Font::bold));
     g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
 }
 
@@ -123,15 +165,21 @@ void Look::drawLabel (juce::Graphics& g, juce::Label& label)
     {
         // The text editor on top shows the text.
         g.setColour (juce::Colour (0xff15181a));
-        g.fillRoundedRectangle (label.getLocalBounds().toFloat(), 3.0f);
+        g.fillRoundedRectangle (label.getLocalBounds().toFloat(), 3.0f * getDesignScale (label));
         return;
     }
 
     const auto isSliderTextBox = dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr;
 
     g.setColour (label.findColour (juce::Label::textColourId));
-    g.setFont (isSliderTextBox ? monospacedFont (12.5f, juce::Font::plain) : label.getFont());
+    g.setFont (isSliderTextBox ? monospacedFont (12.5f * getDesignScale (label), juce::Font::plain) : getLabelFont (label));
     g.drawFittedText (label.getText(), label.getLocalBounds(), label.getJustificationType(), 1, 0.7f);
+}
+
+juce::Font Look::getLabelFont (juce::Label& label)
+{
+    const auto& font = label.getFont();
+    return font.withHeight (font.getHeight() * getDesignScale (label));
 }
 
 juce::Font Look::getPopupMenuFont()

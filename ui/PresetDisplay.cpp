@@ -1,5 +1,6 @@
 #include "ui/PresetDisplay.h"
 
+#include "ui/DesignScale.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PanelPainters.h"
@@ -9,15 +10,18 @@ namespace qrwui
 
 void PresetDisplay::mouseDown (const juce::MouseEvent& event)
 {
-    const auto x = event.x;
+    // The zones are measured in design units, so they grow with the plate.
+    const auto scale = getDesignScale (*this);
+    const auto x = (float) event.x / scale;
+    const auto zone = (float) arrowZoneWidth;
 
     // Tested in this order, so on a very narrow display the left arrow wins.
-    if (x < arrowZoneWidth)
+    if (x < zone)
     {
         if (onStep)
             onStep (-1);
     }
-    else if (x > getWidth() - arrowZoneWidth)
+    else if (x > (float) getWidth() / scale - zone)
     {
         if (onStep)
             onStep (1);
@@ -30,7 +34,10 @@ void PresetDisplay::mouseDown (const juce::MouseEvent& event)
 
 void PresetDisplay::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
+    const auto scale = getDesignScale (*this);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    const auto bounds = getLocalBounds().toFloat() / scale;
     const auto x = bounds.getX();
     const auto y = bounds.getY();
     const auto w = bounds.getWidth();

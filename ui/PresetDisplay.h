@@ -9,7 +9,7 @@ namespace qrwui
 
 /** The amber preset name plate: the name between a left and a right arrow.
 
-    It knows nothing about presets. A press on an arrow (the outer 28 px at either end) calls
+    It knows nothing about presets. A press on an arrow (the outer 28 design units at either end) calls
     onStep with -1 or +1, a press between the arrows calls onClick. The owner writes
     presetName and calls repaint. */
 struct PresetDisplay : public juce::Component

@@ -1,5 +1,6 @@
 #include "ui/Switch.h"
 
+#include "ui/DesignScale.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -37,9 +38,12 @@ Switch::~Switch()
 
 void Switch::resized()
 {
+    const auto scale = getDesignScale (*this);
+    const auto pixels = [scale] (int designUnits) { return juce::roundToInt ((float) designUnits * scale); };
+
     auto area = getLocalBounds();
-    label.setBounds (area.removeFromTop (juce::jmin (16, area.getHeight())));
-    area.removeFromTop (juce::jmin (2, area.getHeight()));
+    label.setBounds (area.removeFromTop (juce::jmin (pixels (16), area.getHeight())));
+    area.removeFromTop (juce::jmin (pixels (2), area.getHeight()));
 
     // Equal slots; what the integer division leaves over stays empty at the right.
     const auto slotWidth = area.getWidth() / juce::jmax (1, buttons.size());
@@ -47,7 +51,7 @@ void Switch::resized()
     for (auto* button : buttons)
     {
         const auto slot = area.removeFromLeft (juce::jmin (slotWidth, area.getWidth()));
-        button->setBounds (slot.getX() + 2, area.getY(), juce::jmax (slot.getWidth() - 4, 0), 26);
+        button->setBounds (slot.getX() + pixels (2), area.getY(), juce::jmax (slot.getWidth() - pixels (4), 0), pixels (26));
     }
 }
 

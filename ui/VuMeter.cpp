@@ -1,10 +1,14 @@
 #include "ui/VuMeter.h"
 
+#include "ui/Backdrop.h"
+#include "ui/DesignScale.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PanelPainters.h"
+#include "ui/StaticLayer.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qrwui
 {
@@ -23,6 +27,11 @@ VuMeter::VuMeter (juce::String captionText, float minimumDb, float maximumDb, st
       gainReductionMode (isGainReductionMeter)
 {
     setInterceptsMouseClicks (false, false);
+}
+
+void VuMeter::parentHierarchyChanged()
+{
+    setOpaque (Backdrop::isAvailable (*this));
 }
 
 float VuMeter::angleForDb (float db) const noexcept
@@ -51,7 +60,7 @@ bool VuMeter::isInRedZone (float db) const noexcept
 
 VuMeter::Geometry VuMeter::getGeometry() const
 {
-    const auto face = getLocalBounds().toFloat().reduced (8.0f);
+    const auto face = (getLocalBounds().toFloat() / getDesignScale (*this)).reduced (8.0f);
     const auto fw = face.getWidth();
     const auto fh = face.getHeight();
 
@@ -63,12 +72,48 @@ VuMeter::Geometry VuMeter::getGeometry() const
     return { face, radius, { face.getCentreX(), pivotY } };
 }
 
+bool VuMeter::needleHasMoved() const
+{
+    if (std::isnan (paintedNeedleAngle))
+        return true;
+
+    // The tip moves furthest: its arc length in pixels.
+    const auto tipRadius = (getGeometry().radius + 6.0f) * getDesignScale (*this);
+    return std::abs (angleForDb (needleDb) - paintedNeedleAngle) * tipRadius >= 1.0f;
+}
+
+juce::uint64 VuMeter::getStaticArtworkKey() const
+{
+    StaticArtwork::Key key;
+    key.add (caption).add (minDb).add (maxDb).add (gainReductionMode ? 1 : 0);
+
+    for (const auto tick : ticks)
+        key.add (tick);
+
+    return key.get();
+}
+
+void VuMeter::paintStaticArtwork (juce::Graphics& g)
+{
+    g.addTransform (juce::AffineTransform::scale (getDesignScale (*this)));
+    paintFace (g, getGeometry());
+}
+
 void VuMeter::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    drawInset (g, bounds, 10.0f);
+    StaticLayer::drawBehind (g, *this);
 
-    const auto [face, radius, pivot] = getGeometry();
+    g.addTransform (juce::AffineTransform::scale (getDesignScale (*this)));
+    paintNeedle (g, getGeometry());
+    paintedNeedleAngle = angleForDb (needleDb);
+}
+
+void VuMeter::paintFace (juce::Graphics& g, const Geometry& geometry) const
+{
+    drawInset (g, getLocalBounds().toFloat() / getDesignScale (*this), 10.0f);
+
+    const auto [face, radius, pivot] = geometry;
+
     const auto fx = face.getX();
     const auto fy = face.getY();
     const auto fw = face.getWidth();
@@ -118,6 +163,17 @@ void VuMeter::paint (juce::Graphics& g)
     g.drawText (caption, juce::Rectangle<float> (fx, fy + 0.56f * fh, fw, 14.0f), juce::Justification::centred, false);
     g.setFont (defaultFont (9.5f, juce::Font::bold));
     g.drawText ("dB", juce::Rectangle<float> (fx, fy + 0.56f * fh + 15.0f, fw, 12.0f), juce::Justification::centred, false);
+}
+
+void VuMeter::paintNeedle (juce::Graphics& g, const Geometry& geometry) const
+{
+    const auto [face, radius, pivot] = geometry;
+    const auto fx = face.getX();
+    const auto fy = face.getY();
+    const auto fw = face.getWidth();
+    const auto fh = face.getHeight();
+    const auto fb = face.getBottom();
+    const auto cx = face.getCentreX();
 
     // Needle and its shadow, kept on the face.
     {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/StaticArtwork.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
 #include <vector>
 
 namespace qrwui
@@ -11,15 +14,26 @@ namespace qrwui
     a caption and a "dB" unit, a needle with a shadow under a dark cover, and a glass sheen.
 
     It only paints what its owner writes: needleDb (drawn at the nearer end when outside the
-    scale). needleVelocity is kept here for the owner's ballistics and never read. */
-class VuMeter : public juce::Component
+    scale). needleVelocity is kept here for the owner's ballistics and never read. The owner asks
+    needleHasMoved() before repainting, so a needle that stands still costs nothing.
+
+    Inside an opaque parent the meter is opaque. Its face with the scale and text is its static
+    artwork: inside a window with a StaticLayer it is painted once per size, and each paint blits
+    it and draws the needle, the cover and the glass over it. */
+class VuMeter : public juce::Component,
+                public StaticArtwork
 {
 public:
     VuMeter (juce::String caption, float minDb, float maxDb, std::vector<float> ticks, bool gainReductionMode);
 
     void paint (juce::Graphics& g) override;
+    void parentHierarchyChanged() override;
 
-    /** Where the scale lies for the current bounds. */
+    /** The well, the face and everything printed on it. */
+    void paintStaticArtwork (juce::Graphics& g) override;
+    juce::uint64 getStaticArtworkKey() const override;
+
+    /** Where the scale lies for the current bounds, in design units (pixels at 100 %). */
     struct Geometry
     {
         juce::Rectangle<float> face;
@@ -40,6 +54,10 @@ public:
     /** True for values in the red zone, its boundary included. */
     bool isInRedZone (float db) const noexcept;
 
+    /** True when needleDb puts the needle's tip at least a pixel away from where the last paint
+        drew it (or nothing has been painted yet). */
+    bool needleHasMoved() const;
+
     juce::String caption;
     float minDb;
     float maxDb;
@@ -49,6 +67,14 @@ public:
     float needleVelocity = 0.0f;
 
 private:
+    /** The well, the face and everything printed on it, in design units. */
+    void paintFace (juce::Graphics& g, const Geometry& geometry) const;
+
+    /** The needle, and the cover and glass that lie over it, in design units. */
+    void paintNeedle (juce::Graphics& g, const Geometry& geometry) const;
+
+    float paintedNeedleAngle = std::numeric_limits<float>::quiet_NaN();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
 };
 

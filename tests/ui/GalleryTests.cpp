@@ -1,6 +1,7 @@
 #include "TestProcessor.h"
 #include "UiTestSupport.h"
 #include "editor/LevelBar.h"
+#include "ui/CornerGrip.h"
 #include "ui/Fonts.h"
 #include "ui/Knob.h"
 #include "ui/Look.h"
@@ -24,6 +25,29 @@ namespace qrwui
 {
 namespace
 {
+
+/** The bottom-right corner of a window, with its screw and the grip that resizes it. */
+struct WindowCorner : public juce::Component
+{
+    WindowCorner()
+    {
+        setOpaque (true);
+        addAndMakeVisible (grip);
+    }
+
+    void resized() override
+    {
+        grip.setBounds (getLocalBounds().removeFromBottom (CornerGrip::designSize).removeFromRight (CornerGrip::designSize));
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        // A window's panel, its corner here: the screw sits 14 px in from the corner.
+        drawBackground (g, getLocalBounds().toFloat().withTrimmedLeft (-200.0f).withTrimmedTop (-200.0f));
+    }
+
+    CornerGrip grip { *this, nullptr };
+};
 
 /** Every widget of the kit in its interesting states on a brushed panel, drawn through the
     kit's look-and-feel as in the editor. Each widget has its own parameter tree, so knobs and
@@ -111,6 +135,9 @@ struct GalleryBoard : public juce::Component
             show (*meters[i], meterTitles[i], meterNames[i]);
         }
 
+        gripCorner.setBounds (760, 244, 120, 60);
+        show (gripCorner, "corner grip", "corner-grip");
+
         setSize (1100, 524);
         setLookAndFeel (&look);
         test::dispatchPendingMessages(); // let the switches settle on their parameters
@@ -155,6 +182,7 @@ struct GalleryBoard : public juce::Component
     std::array<cp::LevelBar, 3> bars;
     std::array<PresetDisplay, 2> presets;
     std::array<std::unique_ptr<VuMeter>, 4> meters;
+    WindowCorner gripCorner;
     std::vector<Exhibit> exhibits;
 };
 

@@ -87,6 +87,41 @@ TEST (LevelBar, SegmentsAreGreenThenAmberThenRed)
     EXPECT_TRUE (test::closeTo (segmentColour (16), juce::Colour (0xffc8452f)));
 }
 
+struct SegmentChange
+{
+    float level, peak;          // painted
+    float newLevel, newPeak;    // then written
+    bool repaint;
+
+    friend std::ostream& operator<< (std::ostream& os, const SegmentChange& c)
+    {
+        return os << c.level << "_" << c.peak << "_to_" << c.newLevel << "_" << c.newPeak;
+    }
+};
+
+class LevelBarChange : public testing::TestWithParam<SegmentChange> {};
+
+TEST_P (LevelBarChange, AsksForARepaintOnlyWhenOtherSegmentsLight)
+{
+    const auto& c = GetParam();
+    Bar bar;
+    EXPECT_TRUE (bar.bar.litSegmentsChanged()) << "never painted";
+
+    bar.litSegments (c.level, c.peak);
+    EXPECT_FALSE (bar.bar.litSegmentsChanged()) << "just painted";
+
+    bar.bar.levelDb = c.newLevel;
+    bar.bar.peakDb = c.newPeak;
+    EXPECT_EQ (bar.bar.litSegmentsChanged(), c.repaint);
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, LevelBarChange, testing::Values (
+    SegmentChange { -120.0f, -120.0f, -121.2f, -120.25f, false }, // silence falling further
+    SegmentChange { -10.0f, -10.0f, -11.2f, -10.25f, false },     // within one segment's step
+    SegmentChange { -10.0f, -10.0f, -13.0f, -13.0f, true },       // level and peak drop below a threshold
+    SegmentChange { -30.0f, -6.0f, -30.0f, -7.5f, true },         // the peak marker moves down a segment
+    SegmentChange { -120.0f, -120.0f, -48.0f, -120.0f, true }));  // the bottom segment lights
+
 class ShortLevelBar : public testing::TestWithParam<int> {};
 
 TEST_P (ShortLevelBar, TooShortForItsSegmentsShowsOnlyTheWell)

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "ui/DesignScale.h"
 #include "ui/Palette.h"
 #include "ui/VuMeter.h"
 
@@ -182,6 +183,54 @@ TEST (VuMeter, ScaleWithoutWidthPutsTheNeedleAtTheLeftEnd)
     const auto radius = m.meter.getGeometry().radius;
     const auto onNeedle = m.pixelOnScale (radius - 20.0f, -0.82f);
     EXPECT_TRUE (anyAround (m.render (0.0f), onNeedle, isInk));
+}
+
+struct NeedleMove
+{
+    float scale;
+    float pixels; // how far the tip moves from where it was painted
+    bool repaint;
+
+    friend std::ostream& operator<< (std::ostream& os, const NeedleMove& m) { return os << m.scale << "_" << m.pixels << "px"; }
+};
+
+class VuMeterNeedleMove : public testing::TestWithParam<NeedleMove> {};
+
+TEST_P (VuMeterNeedleMove, AsksForARepaintOnceTheTipMovesAPixel)
+{
+    const auto& c = GetParam();
+    juce::Component window;
+    setDesignScale (window, c.scale);
+    Meter m;
+    window.addAndMakeVisible (m.meter);
+    m.meter.setSize (juce::roundToInt (300.0f * c.scale), juce::roundToInt (160.0f * c.scale));
+
+    EXPECT_TRUE (m.meter.needleHasMoved()) << "never painted";
+
+    m.render (-10.0f);
+    EXPECT_FALSE (m.meter.needleHasMoved()) << "just painted";
+
+    // The tip lies 6 units beyond the scale's arc; 20 dB span 1.64 rad.
+    const auto tipRadius = (m.meter.getGeometry().radius + 6.0f) * c.scale;
+    m.meter.needleDb = -10.0f + c.pixels / tipRadius * 20.0f / 1.64f;
+    EXPECT_EQ (m.meter.needleHasMoved(), c.repaint);
+}
+
+INSTANTIATE_TEST_SUITE_P (Moves, VuMeterNeedleMove, testing::Values (
+    NeedleMove { 1.0f, 0.0f, false },
+    NeedleMove { 1.0f, 0.9f, false },
+    NeedleMove { 1.0f, 1.1f, true },
+    NeedleMove { 1.0f, -1.1f, true },
+    NeedleMove { 2.0f, 0.9f, false },
+    NeedleMove { 2.0f, 1.1f, true },
+    NeedleMove { 0.75f, 1.1f, true }));
+
+TEST (VuMeter, ANeedleBeyondTheEndThatStaysThereAsksForNoRepaint)
+{
+    Meter m;
+    m.render (-25.0f);
+    m.meter.needleDb = -22.0f; // overshooting below the scale: still drawn at its left end
+    EXPECT_FALSE (m.meter.needleHasMoved());
 }
 
 TEST (VuMeter, IgnoresTheMouse)
