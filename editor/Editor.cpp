@@ -1,7 +1,9 @@
 #include "editor/Editor.h"
 
 #include "BinaryData.h"
+#include "editor/EditorScale.h"
 #include "state/FactoryPresets.h"
+#include "ui/DesignScale.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PanelPainters.h"
@@ -65,6 +67,7 @@ namespace
 
 Editor::Editor (EditableProcessor& owner)
     : juce::AudioProcessorEditor (owner),
+      qrwui::StaticLayer (static_cast<juce::Component&> (*this)),
       processorRef (owner),
       grMeter ("GAIN REDUCTION", -20.0f, 0.0f, { -20.0f, -15.0f, -10.0f, -6.0f, -3.0f, 0.0f }, true),
       thresholdKnob (owner.apvts, "cp_threshold", "Threshold", pointer),
@@ -78,8 +81,12 @@ Editor::Editor (EditableProcessor& owner)
       outputKnob (owner.apvts, "cp_output", "Output", pointer),
       colourSwitch (owner.apvts, "cp_color", { "CLEAN", "WARM", "TAPE" }, "Colour"),
       autoGainSwitch (owner.apvts, "cp_auto", { "AUTO GAIN" }, "Make-up"),
-      footerLink (footerText, getFooterUrl())
+      footerLink (footerText, getFooterUrl()),
+      grip (*this, getConstrainer())
 {
+    // The panel artwork covers every pixel, so nothing behind the editor is ever painted, and the
+    // meters and knobs can show it behind them from the static layer.
+    setOpaque (true);
     setLookAndFeel (&look);
 
     logo = juce::Drawable::createFromImageData (BinaryData::qrwlogo_svg, BinaryData::qrwlogo_svgSize);
@@ -98,17 +105,32 @@ Editor::Editor (EditableProcessor& owner)
              &colourSwitch, &autoGainSwitch, &footerLink })
         addAndMakeVisible (child);
 
-    footerLink.setFont (qrwui::monospacedFont (11.0f, juce::Font::bold), false, juce::Justification::centredRight);
+    // Over everything that may be added later.
+    grip.setAlwaysOnTop (true);
+    addAndMakeVisible (grip);
+
     footerLink.setColour (juce::HyperlinkButton::textColourId, accent);
 
     processorRef.apvts.state.addListener (this);
 
-    setSize (width, height);
+    // The host and the grip resize the window through the constrainer: 75 % to 200 % of the
+    // design, in its aspect ratio.
+    const auto smallest = EditorScale::sizeFor (EditorScale::minimum);
+    const auto largest = EditorScale::sizeFor (EditorScale::maximum);
+    getConstrainer()->setSizeLimits (smallest.x, smallest.y, largest.x, largest.y);
+    getConstrainer()->setFixedAspectRatio ((double) width / (double) height);
+    setResizable (true, false);
+
+    const auto size = EditorScale::sizeFor (EditorScale::read (processorRef.apvts.state));
+    setSize (size.x, size.y);
+    keepsSize = true;
+
     startTimerHz (30);
 }
 
 Editor::~Editor()
 {
+    cancelPendingUpdate();
     processorRef.apvts.state.removeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -121,9 +143,20 @@ juce::URL Editor::getFooterUrl()
 //==============================================================================
 void Editor::resized()
 {
-    presetDisplay.setBounds (getWidth() - 330, 22, 300, 30);
+    // The layout is the 900 x 470 design; every child gets its design rectangle times the scale.
+    const auto fit = EditorScale::fit (getWidth(), getHeight());
+    scale = (float) fit.scale;
+    designSize = fit.designSize;
+    qrwui::setDesignScale (*this, scale);
 
-    auto area = getLocalBounds();
+    const auto place = [this] (juce::Component& child, juce::Rectangle<int> designBounds)
+    {
+        child.setBounds (qrwui::scaleDesignRect (designBounds, scale));
+    };
+
+    place (presetDisplay, { designSize.x - 330, 22, 300, 30 });
+
+    auto area = juce::Rectangle<int> (designSize.x, designSize.y);
     area.removeFromTop (80);
     area.removeFromBottom (44);
     area.removeFromLeft (24);
@@ -135,16 +168,16 @@ void Editor::resized()
 
     auto m = meterPanel.reduced (14);
     auto top = m.removeFromTop (170);
-    outMeter.setBounds (top.removeFromRight (26));
+    place (outMeter, top.removeFromRight (26));
     top.removeFromRight (6);
-    inMeter.setBounds (top.removeFromRight (26));
+    place (inMeter, top.removeFromRight (26));
     top.removeFromRight (8);
-    grMeter.setBounds (top);
+    place (grMeter, top);
 
     m.removeFromTop (14);
-    colourSwitch.setBounds (m.removeFromTop (46));
+    place (colourSwitch, m.removeFromTop (46));
     m.removeFromTop (10);
-    autoGainSwitch.setBounds (m.removeFromTop (46).withSizeKeepingCentre (150, 46));
+    place (autoGainSwitch, m.removeFromTop (46).withSizeKeepingCentre (150, 46));
 
     auto c = controlPanel.reduced (12, 10);
     auto topRow = c.removeFromTop (c.getHeight() * 54 / 100);
@@ -154,14 +187,22 @@ void Editor::resized()
     const auto topSlotWidth = topRow.getWidth() / 4;
 
     for (auto* knob : { &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob })
-        knob->setBounds (topRow.removeFromLeft (topSlotWidth).reduced (4, 0));
+        place (*knob, topRow.removeFromLeft (topSlotWidth).reduced (4, 0));
 
     const auto bottomSlotWidth = bottomRow.getWidth() / 5;
 
     for (auto* knob : { &kneeKnob, &makeupKnob, &mixKnob, &sidechainKnob, &outputKnob })
-        knob->setBounds (bottomRow.removeFromLeft (bottomSlotWidth).reduced (8, 0));
+        place (*knob, bottomRow.removeFromLeft (bottomSlotWidth).reduced (8, 0));
 
-    footerLink.setBounds (getWidth() - 544, getHeight() - 38, 520, 24);
+    place (footerLink, { designSize.x - 544, designSize.y - 38, 520, 24 });
+    footerLink.setFont (qrwui::monospacedFont (11.0f * scale, juce::Font::bold), false, juce::Justification::centredRight);
+
+    // In the window's very corner, whatever its shape.
+    const auto gripSize = juce::roundToInt ((float) qrwui::CornerGrip::designSize * scale);
+    grip.setBounds (getLocalBounds().removeFromBottom (gripSize).removeFromRight (gripSize));
+
+    if (keepsSize)
+        EditorScale::write (processorRef.apvts.state, juce::jlimit (EditorScale::minimum, EditorScale::maximum, fit.scale));
 }
 
 juce::Rectangle<int> Editor::getHintArea() const noexcept
@@ -171,7 +212,19 @@ juce::Rectangle<int> Editor::getHintArea() const noexcept
 
 void Editor::paint (juce::Graphics& g)
 {
-    qrwui::drawBackground (g, getLocalBounds().toFloat());
+    qrwui::StaticLayer::drawBehind (g, *this);
+}
+
+void Editor::paintWindowArtwork (juce::Graphics& g)
+{
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paintPanels (g);
+}
+
+void Editor::paintPanels (juce::Graphics& g) const
+{
+    // The brushed panel fills the whole window, to its last pixel, whatever its shape.
+    qrwui::drawBackground (g, getLocalBounds().toFloat() / scale);
 
     if (logo != nullptr)
         logo->drawWithin (g, { 26.0f, 14.0f, 96.0f, 47.0f }, juce::RectanglePlacement::centred, 1.0f);
@@ -186,7 +239,7 @@ void Editor::paint (juce::Graphics& g)
     g.setFont (qrwui::monospacedFont (10.0f, juce::Font::bold));
     g.drawText ("FREE ANALOG-STYLE COMPRESSOR", 138, 40, 300, 14, juce::Justification::centredLeft, true);
 
-    const auto right = (float) (getWidth() - 24);
+    const auto right = (float) (designSize.x - 24);
     drawEngravedLine (g, { 24.0f, 68.0f, right, 68.0f }, { 0.0f, 1.0f }, 0.05f);
 
     drawPanel (g, meterPanel);
@@ -211,13 +264,17 @@ void Editor::timerCallback()
 
     const auto position = grMeter.needleDb + grMeter.needleVelocity;
     grMeter.needleDb = position < minDb - 3.0f ? minDb - 3.0f : std::min (position, maxDb + 2.0f);
-    grMeter.repaint();
 
     updateLevelBar (inMeter, processorRef.inputLevelDb.load());
-    inMeter.repaint();
-
     updateLevelBar (outMeter, processorRef.outputLevelDb.load());
-    outMeter.repaint();
+
+    // Only what has moved by a pixel is painted again: at rest, nothing is.
+    if (grMeter.needleHasMoved())
+        grMeter.repaint();
+
+    for (auto* bar : { &inMeter, &outMeter })
+        if (bar->litSegmentsChanged())
+            bar->repaint();
 
     processorRef.inputLevelDb.exchange (-120.0f);
     processorRef.outputLevelDb.exchange (-120.0f);
@@ -285,15 +342,30 @@ void Editor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&
 
 // A restored state replaces the whole tree without reporting any property change, so the
 // name is refreshed here too; otherwise the display would keep the previous preset's name.
+// The restored size is taken up on the message thread: hosts restore on threads of their own.
 void Editor::valueTreeRedirected (juce::ValueTree&)
 {
     refreshPresetDisplay();
+    triggerAsyncUpdate();
 }
 
 void Editor::refreshPresetDisplay()
 {
-    presetDisplay.presetName = processorRef.getCurrentPresetName();
-    presetDisplay.repaint();
+    const auto name = processorRef.getCurrentPresetName();
+
+    if (name != presetDisplay.presetName)
+    {
+        presetDisplay.presetName = name;
+        presetDisplay.repaint();
+    }
+}
+
+void Editor::handleAsyncUpdate()
+{
+    const auto size = EditorScale::sizeFor (EditorScale::read (processorRef.apvts.state));
+
+    if (getWidth() != size.x || getHeight() != size.y)
+        setSize (size.x, size.y);
 }
 
 } // namespace cp

@@ -2,9 +2,11 @@
 
 #include "editor/EditableProcessor.h"
 #include "editor/LevelBar.h"
+#include "ui/CornerGrip.h"
 #include "ui/Knob.h"
 #include "ui/Look.h"
 #include "ui/PresetDisplay.h"
+#include "ui/StaticLayer.h"
 #include "ui/Switch.h"
 #include "ui/VuMeter.h"
 
@@ -17,17 +19,26 @@
 namespace cp
 {
 
-/** The plug-in's fixed-size 900 x 470 window.
+/** The plug-in's window, designed at 900 x 470 and shown at any size from 75 % to 200 % in
+    that aspect ratio (EditorScale): the whole design scales as one and is drawn sharp at every
+    size. The user resizes it with the grip in the bottom-right corner or the host's window
+    edge; the size is kept in the processor's state tree, so the editor reopens at it.
 
     A header with the logo and title, a meter panel (gain-reduction needle, input and output
     bars, colour and auto-gain switches, a hint) and a control panel with nine knobs, the preset
     display at the top right and a link to the companion product in the footer.
 
-    A 30 Hz timer animates the meters from the processor's meter feed; the preset display steps
-    through the factory presets or opens them as a menu, and follows the processor's state tree. */
+    A 30 Hz timer animates the meters from the processor's meter feed and repaints a meter only
+    when what it shows has moved by a pixel. Everything that does not move (the panels and text,
+    the meter face, the wells of the bars, the knob bodies) is painted once per size into the
+    window's static layer, which the window, the meters and the knobs blit before drawing what
+    moves. The preset display steps through the factory presets or opens them as a menu, and
+    follows the processor's state tree. */
 class Editor final : public juce::AudioProcessorEditor,
                      public juce::Timer,
-                     public juce::ValueTree::Listener
+                     public juce::ValueTree::Listener,
+                     public qrwui::StaticLayer,
+                     private juce::AsyncUpdater
 {
 public:
     explicit Editor (EditableProcessor& owner);
@@ -35,6 +46,9 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** The header, panels and hint. */
+    void paintWindowArtwork (juce::Graphics& g) override;
 
     /** One meter tick: needle ballistics, bar fall-back, then the two levels are consumed. */
     void timerCallback() override;
@@ -55,20 +69,31 @@ public:
         so a result that arrives after the editor has gone is ignored. */
     std::function<void (int)> createPresetMenuCallback();
 
+    /** The painted panels, in design units (pixels at 100 %). */
     juce::Rectangle<int> getMeterPanel() const noexcept { return meterPanel; }
     juce::Rectangle<int> getControlPanel() const noexcept { return controlPanel; }
 
-    /** Where the hint under the switches is painted. */
+    /** Where the hint under the switches is painted, in design units. */
     juce::Rectangle<int> getHintArea() const noexcept;
+
+    /** Pixels per design unit at the current size. */
+    float getScale() const noexcept { return scale; }
 
     /** The companion product's page on the vendor's site. */
     static juce::URL getFooterUrl();
 
+    /** The design's size: the editor's size at 100 %. */
     static constexpr int width = 900;
     static constexpr int height = 470;
 
 private:
     void refreshPresetDisplay();
+
+    /** The header, panels and hint, in design units. */
+    void paintPanels (juce::Graphics& g) const;
+
+    /** Sets the size kept in the state tree, after a restored state replaced the tree. */
+    void handleAsyncUpdate() override;
 
     EditableProcessor& processorRef;
 
@@ -94,9 +119,15 @@ private:
     qrwui::Switch autoGainSwitch;
 
     juce::HyperlinkButton footerLink;
+    qrwui::CornerGrip grip;
 
     juce::Rectangle<int> meterPanel;
     juce::Rectangle<int> controlPanel;
+    juce::Point<int> designSize { width, height };
+    float scale = 1.0f;
+
+    /** Set once the editor has opened at the kept size: from then on, sizes are kept. */
+    bool keepsSize = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -1,10 +1,13 @@
 #include "TestSignals.h"
 
 #include "editor/Editor.h"
+#include "editor/EditorScale.h"
 #include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
+#include "ui/Knob.h"
 #include "ui/Palette.h"
 #include "ui/PresetDisplay.h"
+#include "ui/StaticLayer.h"
 #include "ui/VuMeter.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +15,25 @@
 #include <atomic>
 #include <thread>
 
+namespace juce
+{
+// The message loop's own dispatch step, defined in juce_events; JUCE only exposes it through the
+// modal loops, which this build switches off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace cp::test
 {
 namespace
 {
+
+/** Delivers every message waiting in the queue, as the message loop would. */
+void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
 
 /** The children in the order the editor adds them. */
 enum Child
@@ -36,6 +54,7 @@ enum Child
     colourChild,
     autoGainChild,
     footerChild,
+    gripChild,
     numChildren
 };
 
@@ -70,33 +89,36 @@ struct LayoutCase
     friend std::ostream& operator<< (std::ostream& os, const LayoutCase& c) { return os << "child " << (int) c.child; }
 };
 
-TEST_F (EditorTest, EveryChildHasItsBoundsAtTheFixedSize)
+/** Every child's bounds at 100 %, the design. */
+const LayoutCase designLayout[] = {
+    { presetDisplayChild, { 570, 22, 300, 30 } },
+    { grMeterChild, { 38, 94, 236, 170 } },
+    { inMeterChild, { 282, 94, 26, 170 } },
+    { outMeterChild, { 314, 94, 26, 170 } },
+    { colourChild, { 38, 278, 302, 46 } },
+    { autoGainChild, { 114, 334, 150, 46 } },
+    { thresholdChild, { 386, 90, 112, 176 } },
+    { ratioChild, { 506, 90, 112, 176 } },
+    { attackChild, { 626, 90, 112, 176 } },
+    { releaseChild, { 746, 90, 112, 176 } },
+    { kneeChild, { 390, 280, 80, 136 } },
+    { makeupChild, { 486, 280, 80, 136 } },
+    { mixChild, { 582, 280, 80, 136 } },
+    { sidechainChild, { 678, 280, 80, 136 } },
+    { outputChild, { 774, 280, 80, 136 } },
+    { footerChild, { 356, 432, 520, 24 } },
+    { gripChild, { 882, 452, 18, 18 } },
+};
+
+TEST_F (EditorTest, OpensAt100PercentWithEveryChildAtItsDesignBounds)
 {
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 900, 470));
     ASSERT_EQ (editor->getNumChildComponents(), (int) numChildren);
-    EXPECT_FALSE (editor->isResizable());
+    EXPECT_TRUE (editor->isResizable()) << "by the host too";
+    EXPECT_EQ (editor->getScale(), 1.0f);
 
-    const LayoutCase cases[] = {
-        { presetDisplayChild, { 570, 22, 300, 30 } },
-        { grMeterChild, { 38, 94, 236, 170 } },
-        { inMeterChild, { 282, 94, 26, 170 } },
-        { outMeterChild, { 314, 94, 26, 170 } },
-        { colourChild, { 38, 278, 302, 46 } },
-        { autoGainChild, { 114, 334, 150, 46 } },
-        { thresholdChild, { 386, 90, 112, 176 } },
-        { ratioChild, { 506, 90, 112, 176 } },
-        { attackChild, { 626, 90, 112, 176 } },
-        { releaseChild, { 746, 90, 112, 176 } },
-        { kneeChild, { 390, 280, 80, 136 } },
-        { makeupChild, { 486, 280, 80, 136 } },
-        { mixChild, { 582, 280, 80, 136 } },
-        { sidechainChild, { 678, 280, 80, 136 } },
-        { outputChild, { 774, 280, 80, 136 } },
-        { footerChild, { 356, 432, 520, 24 } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : designLayout)
     {
         SCOPED_TRACE (c);
         EXPECT_EQ (editor->getChildComponent (c.child)->getBounds(), c.bounds);
@@ -137,6 +159,408 @@ TEST_F (EditorTest, PaintsTheLogoInTheHeader)
 
     EXPECT_GT (logoPixels, 200);
 }
+
+//==============================================================================
+/** A size for the editor at `scale` of its design. */
+juce::Rectangle<int> sizeAt (double scale)
+{
+    const auto size = EditorScale::sizeFor (scale);
+    return { size.x, size.y };
+}
+
+class EditorScaleTest : public EditorTest,
+                        public testing::WithParamInterface<double>
+{
+};
+
+TEST_P (EditorScaleTest, EveryChildIsItsDesignBoundsTimesTheScale)
+{
+    const auto scale = GetParam();
+    editor->setBoundsConstrained (sizeAt (scale));
+    ASSERT_EQ (editor->getBounds(), sizeAt (scale));
+    EXPECT_FLOAT_EQ (editor->getScale(), (float) scale);
+
+    for (const auto& c : designLayout)
+    {
+        SCOPED_TRACE (c);
+        const auto expected = c.bounds.toDouble() * scale;
+        const auto actual = editor->getChildComponent (c.child)->getBounds().toDouble();
+
+        EXPECT_NEAR (actual.getX(), expected.getX(), 1.0);
+        EXPECT_NEAR (actual.getY(), expected.getY(), 1.0);
+        EXPECT_NEAR (actual.getRight(), expected.getRight(), 1.0);
+        EXPECT_NEAR (actual.getBottom(), expected.getBottom(), 1.0);
+    }
+
+    // Inside the widgets too: the knob's value box and the selector's buttons.
+    auto& threshold = child<qrwui::Knob> (thresholdChild);
+    EXPECT_NEAR (threshold.slider.getTextBoxWidth(), 90.0 * scale, 0.5);
+    EXPECT_NEAR (threshold.slider.getTextBoxHeight(), 18.0 * scale, 0.5);
+    EXPECT_NEAR (child<qrwui::Switch> (colourChild).buttons[0]->getHeight(), 26.0 * scale, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, EditorScaleTest, testing::Values (0.75, 1.0, 1.5, 2.0));
+
+struct SizeRequest
+{
+    const char* name;
+    juce::Rectangle<int> requested;
+    juce::Rectangle<int> expected;
+
+    friend std::ostream& operator<< (std::ostream& os, const SizeRequest& r) { return os << r.name; }
+};
+
+TEST_F (EditorTest, ResizeRequestsKeepTheAspectRatioAndTheLimits)
+{
+    // What a host's or the grip's request comes to: through the editor's constrainer, as the
+    // formats' clients and the grip apply it.
+    const SizeRequest requests[] = {
+        { "150 %", { 1350, 705 }, { 1350, 705 } },
+        { "200 %", { 1800, 940 }, { 1800, 940 } },
+        { "75 %", { 675, 352 }, { 675, 352 } },
+        { "odd size in the aspect", { 1000, 522 }, { 1000, 522 } },
+        { "too wide: the width holds", { 1350, 500 }, { 1350, 705 } },
+        { "too tall: the height holds", { 1000, 800 }, { 1532, 800 } },
+        { "larger than 200 %", { 2700, 1410 }, { 1800, 940 } },
+        { "smaller than 75 %", { 300, 157 }, { 675, 352 } },
+        { "far too wide and short", { 5000, 100 }, { 1800, 940 } },
+    };
+
+    for (const auto& r : requests)
+    {
+        SCOPED_TRACE (r);
+        editor->setBounds (sizeAt (1.0)); // every request starts from 100 %
+        editor->setBoundsConstrained (r.requested);
+        EXPECT_EQ (editor->getBounds(), r.expected);
+        EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 900.0 / 470.0, 0.003) << "the aspect ratio holds";
+    }
+}
+
+TEST_F (EditorTest, TheGripResizesTheWindowWithinTheSameLimits)
+{
+    auto& grip = *editor->getChildComponent (gripChild);
+    const auto& source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> start (9.0f, 9.0f);
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = [&] (juce::Point<float> position)
+    {
+        return juce::MouseEvent (source, position, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &grip, &grip, now, start, now, 1, false);
+    };
+
+    grip.mouseDown (at (start));
+    grip.mouseDrag (at (start + juce::Point<float> (450.0f, 100.0f)));
+    grip.mouseUp (at (start + juce::Point<float> (450.0f, 100.0f)));
+
+    EXPECT_EQ (editor->getBounds(), sizeAt (1.5));
+    EXPECT_EQ (grip.getBounds(), juce::Rectangle<int> (1323, 678, 27, 27)) << "the grip stays in the corner, scaled";
+}
+
+TEST_F (EditorTest, AWindowOfAnotherShapeShowsTheWholeDesignAndFillsEveryPixel)
+{
+    // A host may force a size without asking: the design fits the smaller dimension.
+    editor->setSize (1200, 500);
+    EXPECT_NEAR (editor->getScale(), 500.0f / 470.0f, 1.0e-6f);
+
+    for (auto* child : editor->getChildren())
+        EXPECT_TRUE (editor->getLocalBounds().contains (child->getBounds())) << child->getName();
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (1199, 250).getAlpha(), 255);
+    EXPECT_NE (image.getPixelAt (1199, 250), juce::Colours::black) << "the panel reaches the right edge";
+}
+
+TEST_F (EditorTest, TheHostsContentScaleMultipliesWithTheUsersSize)
+{
+    editor->setBoundsConstrained (sizeAt (1.5));
+    juce::Component hostWindow;
+    hostWindow.addAndMakeVisible (*editor);
+
+    editor->setScaleFactor (2.0f);
+
+    EXPECT_EQ (editor->getBounds(), sizeAt (1.5)) << "the editor's own size is the user's";
+    EXPECT_EQ (hostWindow.getLocalArea (editor.get(), editor->getLocalBounds()), sizeAt (3.0));
+    EXPECT_EQ (EditorScale::read (processor.apvts.state), 1.5) << "the host's scale is not kept as the user's";
+
+    hostWindow.removeChildComponent (editor.get());
+}
+
+//==============================================================================
+TEST_F (EditorTest, SizeSurvivesReopeningAndAStateRoundTrip)
+{
+    editor->setBoundsConstrained (sizeAt (1.5));
+    editor.reset();
+
+    editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
+    EXPECT_EQ (editor->getBounds(), sizeAt (1.5)) << "reopened";
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    Processor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> restoredEditor (restored.createEditor());
+    EXPECT_EQ (restoredEditor->getBounds(), sizeAt (1.5)) << "restored from the host's project";
+}
+
+TEST_F (EditorTest, SizeIsNeitherAParameterNorPartOfPresets)
+{
+    juce::Array<float> before;
+
+    for (auto* parameter : processor.getParameters())
+        before.add (parameter->getValue());
+
+    const auto presetBefore = processor.getCurrentPresetName();
+    editor->setBoundsConstrained (sizeAt (2.0));
+
+    for (int i = 0; i < processor.getParameters().size(); ++i)
+        EXPECT_EQ (processor.getParameters()[i]->getValue(), before[i]) << processor.getParameters()[i]->getName (30);
+
+    EXPECT_EQ (processor.getCurrentPresetName(), presetBefore);
+
+    processor.applyPreset (5);
+    EXPECT_EQ (EditorScale::read (processor.apvts.state), 2.0) << "a preset keeps the size";
+    EXPECT_EQ (editor->getBounds(), sizeAt (2.0));
+}
+
+TEST_F (EditorTest, OpeningTheEditorLeavesTheStateAsItWas)
+{
+    editor.reset();
+    const auto before = processor.apvts.copyState().toXmlString();
+
+    editor.reset (dynamic_cast<Editor*> (processor.createEditor()));
+
+    EXPECT_EQ (processor.apvts.copyState().toXmlString(), before);
+}
+
+struct StoredScale
+{
+    const char* name;
+    const char* attribute; // nullptr: no attribute at all
+    juce::Rectangle<int> opensAt;
+
+    friend std::ostream& operator<< (std::ostream& os, const StoredScale& s) { return os << s.name; }
+};
+
+TEST (EditorRestoredSize, OldAndCorruptedValuesOpenAt100Percent)
+{
+    const StoredScale cases[] = {
+        { "saved before the editor could be resized", nullptr, sizeAt (1.0) },
+        { "150 %", R"(editorScale="1.5")", sizeAt (1.5) },
+        { "75 %", R"(editorScale="0.75")", sizeAt (0.75) },
+        { "200 %", R"(editorScale="2")", sizeAt (2.0) },
+        { "written with an exponent", R"(editorScale="1.25e0")", sizeAt (1.25) },
+        { "padded", R"(editorScale=" 1.5 ")", sizeAt (1.5) },
+        { "first of two wins", R"(editorScale="1.5" editorScale="abc")", sizeAt (1.5) },
+        { "not a number", R"(editorScale="big")", sizeAt (1.0) },
+        { "number and text", R"(editorScale="1.5x")", sizeAt (1.0) },
+        { "two numbers", R"(editorScale="1.5 2")", sizeAt (1.0) },
+        { "empty", R"(editorScale="")", sizeAt (1.0) },
+        { "comma decimal", R"(editorScale="1,5")", sizeAt (1.0) },
+        { "below 75 %", R"(editorScale="0.5")", sizeAt (1.0) },
+        { "above 200 %", R"(editorScale="2.5")", sizeAt (1.0) },
+        { "negative", R"(editorScale="-1.5")", sizeAt (1.0) },
+        { "infinite", R"(editorScale="inf")", sizeAt (1.0) },
+        { "not a number (nan)", R"(editorScale="nan")", sizeAt (1.0) },
+        { "huge", R"(editorScale="1e308")", sizeAt (1.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c);
+        const auto text = juce::String ("<QRWCompressor ") + (c.attribute != nullptr ? c.attribute : "")
+                        + R"( preset="Init"><PARAM id="cp_ratio" value="4"/></QRWCompressor>)";
+
+        // The host hands back the block as the framework stores it.
+        juce::MemoryBlock block;
+        const auto utf8 = text.toStdString();
+        const auto length = (juce::uint32) utf8.size() + 1;
+        block.append ("VC2!", 4);
+        block.append (&length, 4);
+        block.append (utf8.c_str(), length);
+
+        Processor processor;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        ASSERT_EQ (processor.getParameters()[1]->getCurrentValueAsText(), "4.0:1") << "the state was read";
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        EXPECT_EQ (editor->getBounds(), c.opensAt);
+    }
+}
+
+TEST_F (EditorTest, AnOpenEditorTakesUpARestoredSize)
+{
+    Processor other;
+    std::unique_ptr<juce::AudioProcessorEditor> otherEditor (other.createEditor());
+    otherEditor->setBoundsConstrained (sizeAt (1.25));
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    dispatchPendingMessages(); // hosts restore on threads of their own: it comes on the message thread
+
+    EXPECT_EQ (editor->getBounds(), otherEditor->getBounds());
+    EXPECT_NE (editor->getBounds(), sizeAt (1.0));
+}
+
+//==============================================================================
+/** Records what the editor is asked to repaint: every repaint inside it arrives here. */
+struct RepaintRecorder : public juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::RectangleList<int>& areasToFill) : areas (areasToFill) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add ({ 0, 0, 1 << 20, 1 << 20 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return true; }
+    void releaseResources() override {}
+
+    juce::RectangleList<int>& areas;
+};
+
+class EditorRepaintTest : public EditorTest,
+                          public testing::WithParamInterface<double>
+{
+protected:
+    void SetUp() override
+    {
+        editor->setBoundsConstrained (sizeAt (GetParam()));
+        editor->setVisible (true);
+        editor->createComponentSnapshot (editor->getLocalBounds()); // the first paint, as a window shows it
+        editor->setCachedComponentImage (new RepaintRecorder (repainted));
+    }
+
+    void TearDown() override { editor->setCachedComponentImage (nullptr); }
+
+    /** One tick, and the paint that the window then gives what it asked to repaint; returns one
+        rectangle around all of that. */
+    juce::Rectangle<int> tick()
+    {
+        repainted.clear();
+        editor->timerCallback();
+
+        for (const auto& area : repainted)
+            editor->createComponentSnapshot (area);
+
+        return repainted.getBounds();
+    }
+
+    juce::RectangleList<int> repainted;
+};
+
+TEST_P (EditorRepaintTest, AtRestATickRepaintsNothing)
+{
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE (tick().isEmpty()) << "tick " << i;
+}
+
+TEST_P (EditorRepaintTest, AMovingNeedleRepaintsOnlyTheMeter)
+{
+    processor.gainReductionDb = -6.0f;
+    EXPECT_EQ (tick(), needle().getBounds());
+
+    // The needle settles: once it moves less than a pixel, nothing is repainted.
+    for (int i = 0; i < 200; ++i)
+        tick();
+
+    EXPECT_TRUE (tick().isEmpty());
+}
+
+TEST_P (EditorRepaintTest, ABarRepaintsOnlyWhenItsLitSegmentsChange)
+{
+    processor.inputLevelDb = -10.0f;
+    EXPECT_EQ (tick(), inBar().getBounds());
+
+    // -10 dB and the fall to -11.2 dB light the same segments; the peak hold stays on its segment.
+    processor.inputLevelDb = -10.0f;
+    EXPECT_TRUE (tick().isEmpty());
+
+    processor.outputLevelDb = -3.0f;
+    EXPECT_EQ (tick(), outBar().getBounds());
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, EditorRepaintTest, testing::Values (1.0, 2.0));
+
+TEST_F (EditorTest, MetersAndKnobsAreOpaqueSoTheirRepaintsStopAtThem)
+{
+    EXPECT_TRUE (editor->isOpaque());
+    EXPECT_TRUE (needle().isOpaque());
+    EXPECT_TRUE (inBar().isOpaque());
+    EXPECT_TRUE (outBar().isOpaque());
+
+    for (auto knob : { thresholdChild, ratioChild, attackChild, releaseChild, kneeChild, makeupChild, mixChild, sidechainChild, outputChild })
+        EXPECT_TRUE (child<qrwui::Knob> (knob).slider.isOpaque()) << (int) knob;
+}
+
+//==============================================================================
+/** Switches the static layer off for as long as it lives: everything is painted directly. */
+struct DirectDrawing
+{
+    DirectDrawing() { qrwui::StaticLayer::setCachingEnabled (false); }
+    ~DirectDrawing() { qrwui::StaticLayer::setCachingEnabled (true); }
+};
+
+/** Where two renderings first differ, for the failure message. */
+std::string firstDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return "sizes differ";
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return "first difference at " + std::to_string (x) + "," + std::to_string (y);
+
+    return "identical";
+}
+
+class EditorPixelsTest : public EditorTest,
+                         public testing::WithParamInterface<juce::Rectangle<int>>
+{
+protected:
+    juce::Image render() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+
+    juce::Image renderDirectly()
+    {
+        const DirectDrawing direct;
+        return render();
+    }
+
+    void expectSameAsDirect (const char* when)
+    {
+        const auto cached = render();
+        const auto direct = renderDirectly();
+        EXPECT_EQ (cached.getBounds(), editor->getLocalBounds()) << when;
+        EXPECT_TRUE (cached.getBounds() == direct.getBounds() && firstDifference (cached, direct) == "identical")
+            << when << ": " << firstDifference (cached, direct);
+    }
+};
+
+TEST_P (EditorPixelsTest, TheStaticLayerShowsExactlyWhatDrawingDirectlyShows)
+{
+    editor->setSize (GetParam().getWidth(), GetParam().getHeight());
+    expectSameAsDirect ("at rest");
+
+    // Moving parts over the layer: needle, bars and a knob's pointer.
+    processor.gainReductionDb = -8.0f;
+    processor.inputLevelDb = -4.0f;
+    processor.outputLevelDb = -9.0f;
+    setParameter (processor, "cp_ratio", 12.0f);
+
+    for (int i = 0; i < 5; ++i)
+        editor->timerCallback();
+
+    expectSameAsDirect ("moving");
+
+    // A size that was shown before: nothing of another size is left in the layer.
+    editor->setSize (675, 352);
+    render();
+    editor->setSize (GetParam().getWidth(), GetParam().getHeight());
+    expectSameAsDirect ("after another size");
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, EditorPixelsTest, testing::Values (sizeAt (0.75), sizeAt (1.0), sizeAt (1.5), sizeAt (2.0),
+                                                                    juce::Rectangle<int> (1001, 523), // an odd scale
+                                                                    juce::Rectangle<int> (1200, 500))); // another shape
 
 //==============================================================================
 TEST_F (EditorTest, NeedleSwingsTowardTheGainReductionAndOvershoots)

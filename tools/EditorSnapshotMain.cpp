@@ -1,6 +1,8 @@
-// qrw-editor-snapshot: renders the editor, as a host would show it mid-song, into a PNG file.
+// qrw-editor-snapshot: renders the editor, as a host would show it mid-song, into a PNG file, at
+// 100 % or at the size given in per cent (75 to 200).
 
 #include "editor/Editor.h"
+#include "editor/EditorScale.h"
 #include "plugin/Processor.h"
 #include "tools/DemoSignal.h"
 
@@ -42,17 +44,25 @@ void playInto (cp::Processor& processor, cp::Editor& editor, double seconds)
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
+    const juce::StringArray args (argv + 1, argc - 1);
+    const auto hasSize = args.size() == 3 && args[0] == "--size";
+    const auto percent = hasSize ? args[1].getIntValue() : 100;
+
+    if ((args.size() != 1 && ! hasSize) || percent < 75 || percent > 200)
     {
-        std::cerr << "usage: qrw-editor-snapshot OUTPUT.png\n";
+        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] OUTPUT.png   (PERCENT from 75 to 200)\n";
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (args[args.size() - 1]);
 
     cp::Processor processor;
     processor.applyPreset (presetIndex);
+
+    // The size a user chose, kept in the state as the editor keeps it.
+    auto state = processor.apvts.state;
+    cp::EditorScale::write (state, percent / 100.0);
 
     std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
     auto& editor = dynamic_cast<cp::Editor&> (*window);
