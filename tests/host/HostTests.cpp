@@ -3,6 +3,10 @@
 
 #include "HostedPlugin.h"
 
+#if JUCE_LINUX
+ #include "tools/WindowManagerAtoms.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -323,7 +327,7 @@ TEST_F (Vst3Module, StateTakenByTheHostRestoresAFreshInstance)
     EXPECT_EQ (pluginState->getStringAttribute ("preset"), "Kick: punch");
 }
 
-TEST_F (Vst3Module, CreatesItsEditorAtTheFixedSize)
+TEST_F (Vst3Module, CreatesItsEditorAt100Percent)
 {
     const auto instance = load();
     ASSERT_NE (instance, nullptr);
@@ -337,6 +341,86 @@ TEST_F (Vst3Module, CreatesItsEditorAtTheFixedSize)
     editor.reset();
     EXPECT_EQ (instance->getActiveEditor(), nullptr);
 }
+
+#if JUCE_LINUX
+/** The VST3 editor in a window on the X display, resized as a host resizes it: the host asks the
+    plug-in's view whether it can resize and which size it accepts, then sets that size. ctest runs
+    these under xvfb-run; without a display they are skipped. */
+class Vst3EditorOnTheDisplay : public Vst3Module
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display: ctest runs this under xvfb-run";
+
+        cp::tools::internWindowManagerAtoms();
+
+        instance = load();
+        ASSERT_NE (instance, nullptr);
+        editor.reset (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        instance.reset();
+    }
+
+    /** The size the plug-in keeps in its own part of the host's state, as a scale of 900 x 470. */
+    double getKeptScale()
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        const auto outer = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+        if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
+            return 0.0;
+
+        juce::MemoryBlock inner;
+        inner.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText());
+        const auto pluginState = juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+        return pluginState != nullptr ? pluginState->getDoubleAttribute ("editorScale") : 0.0;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+TEST_F (Vst3EditorOnTheDisplay, GetsTheSizeTheHostAsksForInTheDesignsAspect)
+{
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (900, 470));
+
+    editor->setSize (1350, 705);
+
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1350, 705));
+    EXPECT_DOUBLE_EQ (getKeptScale(), 1.5) << "the plug-in keeps the size in its state";
+}
+
+TEST_F (Vst3EditorOnTheDisplay, KeepsTheAspectForAWrongAspectRequest)
+{
+    struct Request
+    {
+        int width, height;
+    };
+
+    for (const auto request : { Request { 1350, 900 }, Request { 1000, 800 }, Request { 1600, 600 }, Request { 3000, 3000 } })
+    {
+        editor->setSize (request.width, request.height);
+
+        const auto width = editor->getWidth(), height = editor->getHeight();
+        EXPECT_NEAR (height, width * 470.0 / 900.0, 1.0) << request.width << " x " << request.height << " gave " << width << " x " << height;
+        EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (width, 1800) && width >= 675) << width;
+    }
+
+    editor->setSize (1350, 900);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (1350, 705));
+}
+#endif
 
 //==============================================================================
 #if JUCE_PLUGINHOST_LV2
