@@ -162,10 +162,14 @@ const Scenario* findScenario (const juce::String& name)
     return nullptr;
 }
 
-/** Runs every scenario in a child process of its own and prints the table. */
+/** Runs every scenario in a child process of its own and prints the table: each share, and the
+    editor's own cost, the share less the blank window's. */
 int runAll (const juce::String& self, double seconds)
 {
-    std::cout << "editor CPU, process less the audio thread, " << seconds << " s each, % of one core\n";
+    std::cout << "editor CPU, process less the audio thread, " << seconds << " s each, % of one core\n"
+              << "                      total   editor (less the blank window)\n";
+
+    double blank = 0.0;
 
     for (const auto& scenario : scenarios)
     {
@@ -186,8 +190,18 @@ int runAll (const juce::String& self, double seconds)
             return 1;
         }
 
-        std::cout << "  " << std::left << std::setw (18) << scenario.description << std::right << std::setw (8)
-                  << output << " %\n";
+        const auto share = output.getDoubleValue();
+
+        if (! scenario.editor)
+            blank = share;
+
+        std::cout << "  " << std::left << std::setw (18) << scenario.description << std::right << std::fixed
+                  << std::setprecision (2) << std::setw (7) << share << " %";
+
+        if (scenario.editor)
+            std::cout << std::setw (8) << share - blank << " %";
+
+        std::cout << "\n";
     }
 
     return 0;
