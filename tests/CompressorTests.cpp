@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
 namespace cp
 {
 namespace
@@ -214,6 +218,122 @@ TEST (CompressorPrepare, ControlIntervalIsAboutOneMillisecond)
     EXPECT_EQ (samplesUntilFirstTick (96000.0), 96);
     EXPECT_EQ (samplesUntilFirstTick (192000.0), 192);
     EXPECT_EQ (samplesUntilFirstTick (1000.0), 1);
+}
+
+//==============================================================================
+// The detector fed from a key: levels in and gain out, settled after 300 ms at 48 kHz with a
+// hard knee at -20 dB and ratio 4 (so a -8 dB peak gives -9 dB).
+
+struct KeyCase
+{
+    const char* name;
+    int mainChannels;
+    int keyChannels;        // 0: no key routed, the main input is heard
+    float mainLevel, keyLevel;
+    double expectedGainDb;  // per channel, after settling
+};
+
+std::ostream& operator<< (std::ostream& os, const KeyCase& c) { return os << c.name; }
+
+class KeyedDetection : public testing::TestWithParam<KeyCase> {};
+
+TEST_P (KeyedDetection, TheGainFollowsWhatTheDetectorHears)
+{
+    const auto& c = GetParam();
+
+    Compressor compressor;
+    compressor.prepare (48000.0);
+    CompressorSettings settings;
+    settings.thresholdDb = -20.0f;
+    settings.ratio = 4.0f;
+    settings.kneeDb = 0.0f;
+    settings.attackMs = 1.0f;
+    settings.releaseMs = 20.0f;
+
+    constexpr int length = 14400;
+    std::vector<std::vector<float>> main ((size_t) c.mainChannels, std::vector<float> (length, c.mainLevel));
+    std::vector<std::vector<float>> key ((size_t) std::max (1, c.keyChannels), std::vector<float> (length, c.keyLevel));
+
+    // A stereo key with one silent side still drives the gain through the link.
+    if (c.keyChannels == 2)
+        std::fill (key[1].begin(), key[1].end(), 0.0f);
+
+    for (int start = 0; start < length; start += 480)
+    {
+        float* mainPointers[2] {};
+        const float* keyPointers[2] {};
+
+        for (size_t ch = 0; ch < main.size(); ++ch)
+            mainPointers[ch] = main[ch].data() + start;
+
+        for (size_t ch = 0; ch < key.size(); ++ch)
+            keyPointers[ch] = key[ch].data() + start;
+
+        DetectorRouting routing;
+        routing.key = c.keyChannels > 0 ? keyPointers : nullptr;
+        routing.numKeyChannels = c.keyChannels;
+        compressor.process (mainPointers, c.mainChannels, 480, settings, routing);
+    }
+
+    for (size_t ch = 0; ch < main.size(); ++ch)
+        EXPECT_NEAR (20.0 * std::log10 (main[ch].back() / c.mainLevel), c.expectedGainDb, 0.01) << "channel " << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, KeyedDetection, testing::Values (
+    KeyCase { "KeyLouderThanMain", 2, 2, 0.01f, 0.398107f, -9.0 },    // main -40 dB, key -8 dB
+    KeyCase { "KeyQuieterThanMain", 2, 2, 0.398107f, 0.01f, 0.0 },    // key under the threshold
+    KeyCase { "MonoKeyOnStereoMain", 2, 1, 0.01f, 0.398107f, -9.0 },
+    KeyCase { "StereoKeyOnMonoMain", 1, 2, 0.01f, 0.398107f, -9.0 },
+    KeyCase { "SilentKey", 2, 2, 0.398107f, 0.0f, 0.0 },
+    KeyCase { "NoKeyHearsTheMain", 2, 0, 0.398107f, 0.0f, -9.0 }),
+    [] (const testing::TestParamInfo<KeyCase>& param) { return std::string (param.param.name); });
+
+TEST (KeyedDetection, NonFiniteKeySamplesAreSilence)
+{
+    Compressor compressor;
+    compressor.prepare (48000.0);
+    CompressorSettings settings;
+    settings.thresholdDb = -20.0f;
+
+    std::vector<float> main (4800, 0.5f);
+    std::vector<float> key (4800, std::numeric_limits<float>::quiet_NaN());
+    key[100] = std::numeric_limits<float>::infinity();
+    float* mainPointers[] { main.data() };
+    const float* keyPointers[] { key.data() };
+
+    DetectorRouting routing;
+    routing.key = keyPointers;
+    routing.numKeyChannels = 1;
+    compressor.process (mainPointers, 1, 4800, settings, routing);
+
+    EXPECT_EQ (compressor.reportedGainDb, 0.0f);
+    EXPECT_FLOAT_EQ (main.back(), 0.5f);
+}
+
+TEST (KeyedDetection, HeardIsTheDetectorInputAfterTheHighPass)
+{
+    Compressor compressor;
+    compressor.prepare (48000.0);
+    CompressorSettings settings;
+    settings.sidechainHz = 300.0f;
+
+    // A 30 Hz key comes out of a 300 Hz high-pass about 40 dB down; a 3 kHz one nearly whole.
+    for (const auto& [frequency, lowest, highest] : { std::tuple { 30.0, 0.0, 0.02 }, std::tuple { 3000.0, 0.9, 1.05 } })
+    {
+        compressor.prepare (48000.0);
+        auto key = test::sine (1.0f, frequency, 48000.0, 9600);
+        std::vector<float> main (9600, 0.0f), heard (9600, 0.0f);
+        float* mainPointers[] { main.data() };
+        const float* keyPointers[] { key.data() };
+        float* heardPointers[] { heard.data() };
+
+        DetectorRouting routing { keyPointers, 1, heardPointers };
+        compressor.process (mainPointers, 1, 9600, settings, routing);
+
+        const auto peak = *std::max_element (heard.begin() + 4800, heard.end());
+        EXPECT_GE (peak, lowest) << frequency;
+        EXPECT_LE (peak, highest) << frequency;
+    }
 }
 
 } // namespace
