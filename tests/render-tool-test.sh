@@ -54,6 +54,25 @@ expect_exit 1 --load-state "$work/keep.wav" "$work/keep.wav" "$work/o.wav"
 expect_exit 2 --block 0 "$work/keep.wav" "$work/o.wav"
 expect_exit 2 --bogus
 
+# The side-chain key: a WAV with $2 channels at $3 Hz and $4 frames of silence, written by hand.
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $((($1 >> 16) & 65535)); }
+write_wav() {
+    local bytes=$(($4 * $2 * 2))
+    { printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16; le16 1; le16 "$2"; le32 "$3"
+      le32 $(($3 * $2 * 2)); le16 $(($2 * 2)); le16 16; printf 'data'; le32 "$bytes"; head -c "$bytes" /dev/zero; } > "$1"
+}
+write_wav "$work/key-mono.wav" 1 48000 1000
+write_wav "$work/key-stereo-44k.wav" 2 44100 1000
+write_wav "$work/key-3ch.wav" 3 48000 1000
+
+expect_exit 0 --sidechain "$work/key-mono.wav" --set cp_sc_external=1 "$work/keep.wav" "$work/keyed.wav"
+expect_exit 1 --sidechain "$work/missing.wav" "$work/keep.wav" "$work/o.wav"
+expect_exit 1 --sidechain "$work/text.wav" "$work/keep.wav" "$work/o.wav"
+expect_exit 1 --sidechain "$work/key-3ch.wav" "$work/keep.wav" "$work/o.wav"
+expect_exit 1 --sidechain "$work/key-stereo-44k.wav" "$work/keep.wav" "$work/o.wav"
+grep -q "44100 Hz" "$work/stderr" || fail "a key at another rate does not say so"
+
 [ "$(md5sum < "$work/keep.wav")" = "$before" ] || fail "the input file changed"
 
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"

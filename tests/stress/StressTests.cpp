@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -44,18 +45,22 @@ struct Findings
 
 void playAudio (Processor& processor, std::atomic<bool>& running, Findings& findings)
 {
-    juce::AudioBuffer<float> buffer (2, 4096);
+    // The main pair, then the side-chain key's pair; the key sometimes carries NaN.
+    juce::AudioBuffer<float> buffer (4, 4096);
     juce::MidiBuffer midi;
     juce::Random random (7);
 
     for (int block = 0; running; ++block)
     {
         const auto numSamples = blockSizes[block % (int) std::size (blockSizes)];
-        buffer.setSize (2, numSamples, false, false, true);
+        buffer.setSize (4, numSamples, false, false, true);
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < 4; ++c)
             for (int i = 0; i < numSamples; ++i)
                 buffer.setSample (c, i, 0.9f * (2.0f * random.nextFloat() - 1.0f));
+
+        if (block % 7 == 3)
+            buffer.setSample (3, 0, std::numeric_limits<float>::quiet_NaN());
 
         if (block % 50 == 49)
             processor.processBlockBypassed (buffer, midi);
@@ -115,6 +120,7 @@ void checkParametersAndMeters (Processor& processor, std::atomic<bool>& running,
 TEST (Stress, HostEditorAndAudioThreadsTogether)
 {
     Processor processor;
+    ASSERT_TRUE (processor.setBusesLayout (Processor::makeLayout (2, 2)));
     processor.prepareToPlay (48000.0, 512);
 
     std::atomic<bool> running { true };
