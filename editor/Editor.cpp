@@ -81,6 +81,8 @@ Editor::Editor (EditableProcessor& owner)
       outputKnob (owner.apvts, "cp_output", "Output", pointer),
       colourSwitch (owner.apvts, "cp_color", { "CLEAN", "WARM", "TAPE" }, "Colour"),
       autoGainSwitch (owner.apvts, "cp_auto", { "AUTO GAIN" }, "Make-up"),
+      externalKeySwitch (owner.apvts, "cp_sc_external", { "EXT KEY" }, "Side-chain"),
+      listenSwitch (owner.apvts, "cp_sc_listen", { "LISTEN" }, "Monitor"),
       footerLink (footerText, getFooterUrl()),
       grip (*this, getConstrainer())
 {
@@ -102,8 +104,11 @@ Editor::Editor (EditableProcessor& owner)
              &presetDisplay, &grMeter, &inMeter, &outMeter,
              &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob,
              &kneeKnob, &makeupKnob, &mixKnob, &sidechainKnob, &outputKnob,
-             &colourSwitch, &autoGainSwitch, &footerLink })
+             &colourSwitch, &autoGainSwitch, &externalKeySwitch, &listenSwitch, &footerLink })
         addAndMakeVisible (child);
+
+    // While LISTEN is lit the output is not the processed signal: it lights red, not amber.
+    listenSwitch.setLitColour (qrwui::Palette::red);
 
     // Over everything that may be added later.
     grip.setAlwaysOnTop (true);
@@ -177,7 +182,11 @@ void Editor::resized()
     m.removeFromTop (14);
     place (colourSwitch, m.removeFromTop (46));
     m.removeFromTop (10);
-    place (autoGainSwitch, m.removeFromTop (46).withSizeKeepingCentre (150, 46));
+    // The make-up row: AUTO GAIN in the middle, the side-chain's key and monitor at its ends.
+    auto makeupRow = m.removeFromTop (46);
+    place (autoGainSwitch, makeupRow.withSizeKeepingCentre (150, 46));
+    place (externalKeySwitch, makeupRow.removeFromLeft (70));
+    place (listenSwitch, makeupRow.removeFromRight (70));
 
     auto c = controlPanel.reduced (12, 10);
     auto topRow = c.removeFromTop (c.getHeight() * 54 / 100);

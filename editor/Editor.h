@@ -25,7 +25,8 @@ namespace cp
     edge; the size is kept in the processor's state tree, so the editor reopens at it.
 
     A header with the logo and title, a meter panel (gain-reduction needle, input and output
-    bars, colour and auto-gain switches, a hint) and a control panel with nine knobs, the preset
+    bars, colour and auto-gain switches with the side-chain's EXT KEY and LISTEN beside the
+    latter, a hint) and a control panel with nine knobs, the preset
     display at the top right and a link to the companion product in the footer.
 
     A 30 Hz timer animates the meters from the processor's meter feed and repaints a meter only
@@ -117,6 +118,8 @@ private:
 
     qrwui::Switch colourSwitch;
     qrwui::Switch autoGainSwitch;
+    qrwui::Switch externalKeySwitch;
+    qrwui::Switch listenSwitch;
 
     juce::HyperlinkButton footerLink;
     qrwui::CornerGrip grip;

@@ -8,6 +8,7 @@
 #include "ui/Palette.h"
 #include "ui/PresetDisplay.h"
 #include "ui/StaticLayer.h"
+#include "ui/Switch.h"
 #include "ui/VuMeter.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,8 @@ enum Child
     outputChild,
     colourChild,
     autoGainChild,
+    externalKeyChild,
+    listenChild,
     footerChild,
     gripChild,
     numChildren
@@ -97,6 +100,8 @@ const LayoutCase designLayout[] = {
     { outMeterChild, { 314, 94, 26, 170 } },
     { colourChild, { 38, 278, 302, 46 } },
     { autoGainChild, { 114, 334, 150, 46 } },
+    { externalKeyChild, { 38, 334, 70, 46 } },
+    { listenChild, { 270, 334, 70, 46 } },
     { thresholdChild, { 386, 90, 112, 176 } },
     { ratioChild, { 506, 90, 112, 176 } },
     { attackChild, { 626, 90, 112, 176 } },
@@ -145,6 +150,46 @@ TEST_F (EditorTest, ChildrenAreConfiguredAsTheWindowShowsThem)
     EXPECT_EQ (link.getURL().toString (false), juce::String (JucePlugin_ManufacturerWebsite) + "/plugins/qrw-finisher/");
     EXPECT_TRUE (link.getURL().toString (false).startsWith ("https://"));
     EXPECT_EQ (link.findColour (juce::HyperlinkButton::textColourId), qrwui::Palette::accent);
+}
+
+TEST_F (EditorTest, TheSideChainTogglesFollowTheirParametersAndListenLightsRed)
+{
+    auto& external = child<qrwui::Switch> (externalKeyChild);
+    auto& listen = child<qrwui::Switch> (listenChild);
+    EXPECT_EQ (external.paramId, "cp_sc_external");
+    EXPECT_EQ (listen.paramId, "cp_sc_listen");
+    EXPECT_EQ (external.buttons[0]->getButtonText(), "EXT KEY");
+    EXPECT_EQ (listen.buttons[0]->getButtonText(), "LISTEN");
+
+    // Counts the pixels of a lit outline's colour inside a toggle.
+    const auto pixelsNear = [this] (Child which, juce::Colour colour)
+    {
+        const auto image = editor->createComponentSnapshot (editor->getChildComponent (which)->getBounds(), true, 1.0f);
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                count += std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                               + std::abs (p.getBlue() - colour.getBlue()) < 40 ? 1 : 0;
+            }
+
+        return count;
+    };
+
+    EXPECT_LT (pixelsNear (listenChild, qrwui::Palette::red), 10) << "off: not lit";
+
+    for (auto* id : { "cp_sc_external", "cp_sc_listen" })
+        test::setParameter (processor, id, 1.0f);
+
+    external.updateButtons();
+    listen.updateButtons();
+    EXPECT_TRUE (external.buttons[0]->getToggleState());
+    EXPECT_TRUE (listen.buttons[0]->getToggleState());
+    EXPECT_GT (pixelsNear (listenChild, qrwui::Palette::red), 30) << "LISTEN lights red";
+    EXPECT_LT (pixelsNear (listenChild, qrwui::Palette::accent), 10) << "not amber";
+    EXPECT_GT (pixelsNear (externalKeyChild, qrwui::Palette::accent), 30) << "EXT KEY lights amber";
 }
 
 TEST_F (EditorTest, PaintsTheLogoInTheHeader)

@@ -129,6 +129,12 @@ juce::Label* Look::createSliderTextBox (juce::Slider& slider)
     return label;
 }
 
+juce::Colour Look::litColour (const juce::Component& button)
+{
+    return button.isColourSpecified (juce::TextButton::textColourOnId) ? button.findColour (juce::TextButton::textColourOnId)
+                                                                        : Palette::accent;
+}
+
 void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                  bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
@@ -136,13 +142,14 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const 
     const auto bounds = button.getLocalBounds().toFloat().reduced (0.5f * scale);
     const auto on = button.getToggleState();
     const auto cornerRadius = 4.0f * scale;
+    const auto lit = litColour (button);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (on ? 0xff4a4030 : 0xff3a3e41), bounds.getX(), bounds.getY(),
                                              juce::Colour (on ? 0xff2a241a : 0xff222527), bounds.getX(), bounds.getBottom(),
                                              false));
     g.fillRoundedRectangle (bounds, cornerRadius);
 
-    g.setColour (on ? Palette::accent.withAlpha (0.8f) : juce::Colours::black.withAlpha (0.6f));
+    g.setColour (on ? lit.withAlpha (0.8f) : juce::Colours::black.withAlpha (0.6f));
     g.drawRoundedRectangle (bounds, cornerRadius, scale);
 
     if (shouldDrawButtonAsDown || shouldDrawButtonAsHighlighted)
@@ -154,7 +161,7 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const 
 
 void Look::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    g.setColour (button.getToggleState() ? Palette::accent : Palette::text);
+    g.setColour (button.getToggleState() ? litColour (button) : Palette::text);
     g.setFont (monospacedFont (11.0f * getDesignScale (button), juce::Font::bold));
     g.drawText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, true);
 }

@@ -27,6 +27,10 @@ public:
     /** The pointer of a knob in `area` at `angle`, over its body; in design units. */
     void drawKnobPointer (juce::Graphics& g, juce::Rectangle<float> area, float angle, juce::Colour colour);
 
+    /** What a lit button shows: amber, or the button's own TextButton::textColourOnId where one is
+        set (a warning colour, say). */
+    static juce::Colour litColour (const juce::Component& button);
+
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     void drawButtonText (juce::Graphics& g, juce::TextButton& button,

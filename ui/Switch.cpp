@@ -100,4 +100,10 @@ void Switch::buttonClicked (int index)
     parameter->endChangeGesture();
 }
 
+void Switch::setLitColour (juce::Colour colour)
+{
+    for (auto* button : buttons)
+        button->setColour (juce::TextButton::textColourOnId, colour);
+}
+
 } // namespace qrwui

@@ -29,6 +29,9 @@ struct Switch : public juce::Component,
     /** Lights the buttons from the parameter's current value. */
     void updateButtons();
 
+    /** Lights the buttons in `colour` instead of amber: for a switch whose On is a warning. */
+    void setLitColour (juce::Colour colour);
+
     juce::AudioProcessorValueTreeState& state;
     juce::String paramId;
     juce::Label label;
