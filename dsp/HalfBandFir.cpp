@@ -63,6 +63,21 @@ inline void foldedSums (const float* x, int n, const std::vector<float>& pairs, 
         }
     }
 }
+/** Runs of outputs: 16 at a time (four vectors in flight), then 4 at a time, then one by one. */
+template <typename Vectors, typename Single>
+void inRuns (int numSamples, Vectors&& vectors, Single&& single)
+{
+    int n = 0;
+
+    for (; n + 16 <= numSamples; n += 16)
+        vectors (std::integral_constant<std::size_t, 4>{}, n);
+
+    for (; n + 4 <= numSamples; n += 4)
+        vectors (std::integral_constant<std::size_t, 1>{}, n);
+
+    for (; n < numSamples; ++n)
+        single (n);
+}
 } // namespace
 
 void HalfBandFir::upsample (const float* x, float* y, int numSamples) const noexcept
@@ -83,19 +98,11 @@ void HalfBandFir::upsample (const float* x, float* y, int numSamples) const noex
         }
     };
 
-    int n = 0;
-
-    for (; n + 16 <= numSamples; n += 16)
-        upsampleVectors (std::integral_constant<std::size_t, 4>{}, n);
-
-    for (; n + 4 <= numSamples; n += 4)
-        upsampleVectors (std::integral_constant<std::size_t, 1>{}, n);
-
-    for (; n < numSamples; ++n)
+    inRuns (numSamples, upsampleVectors, [&] (int n)
     {
         y[2 * n] = foldedSum (x, n, pairs, halfOrder);
         y[2 * n + 1] = x[n - upsamplerCentreDelay] * centre;
-    }
+    });
 }
 
 void HalfBandFir::decimate (const float* even, const float* odd, float* y, int numSamples) const noexcept
@@ -115,16 +122,10 @@ void HalfBandFir::decimate (const float* even, const float* odd, float* y, int n
         }
     };
 
-    int n = 0;
-
-    for (; n + 16 <= numSamples; n += 16)
-        decimateVectors (std::integral_constant<std::size_t, 4>{}, n);
-
-    for (; n + 4 <= numSamples; n += 4)
-        decimateVectors (std::integral_constant<std::size_t, 1>{}, n);
-
-    for (; n < numSamples; ++n)
+    inRuns (numSamples, decimateVectors, [&] (int n)
+    {
         y[n] = foldedSum (even, n, pairs, halfOrder) + odd[n - oddDelay] * centre;
+    });
 }
 
 } // namespace cp
