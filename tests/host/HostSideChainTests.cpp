@@ -81,6 +81,9 @@ TEST_P (SideChainHost, DucksTheMainInputByTheKeyOnlyWhileExternalIsOn)
     EXPECT_NEAR (peakOver (ducked, 2400, 7200), 0.01f, 0.001f);
     EXPECT_NEAR (peakOver (untouched, length / 2, length / 2), 0.01f, 0.001f);
     EXPECT_LT (peakOver (ducked, length / 2, length / 2), 0.01f * 0.25f) << "at least 12 dB of ducking";
+
+    const auto duckingDb = 20.0 * std::log10 (peakOver (ducked, length / 2, length / 2) / peakOver (untouched, length / 2, length / 2));
+    RecordProperty ("duckingDb", juce::String (duckingDb, 2).toStdString());
 }
 
 TEST_P (SideChainHost, ExternalOffIsBitIdenticalToTheKeyBusOff)
