@@ -130,7 +130,7 @@ Editor::Editor (EditableProcessor& owner)
     setSize (size.x, size.y);
     keepsSize = true;
 
-    startTimerHz (30);
+    startTimer (tickMs);
 }
 
 Editor::~Editor()
@@ -274,8 +274,10 @@ void Editor::timerCallback()
     const auto position = grMeter.needleDb + grMeter.needleVelocity;
     grMeter.needleDb = position < minDb - 3.0f ? minDb - 3.0f : std::min (position, maxDb + 2.0f);
 
-    updateLevelBar (inMeter, processorRef.inputLevelDb.load());
-    updateLevelBar (outMeter, processorRef.outputLevelDb.load());
+    const auto inputDb = processorRef.inputLevelDb.load();
+    const auto outputDb = processorRef.outputLevelDb.load();
+    updateLevelBar (inMeter, inputDb);
+    updateLevelBar (outMeter, outputDb);
 
     // Only what has moved by a pixel is painted again: at rest, nothing is.
     if (grMeter.needleHasMoved())
@@ -287,6 +289,16 @@ void Editor::timerCallback()
 
     processorRef.inputLevelDb.exchange (-120.0f);
     processorRef.outputLevelDb.exchange (-120.0f);
+
+    // While nothing is published and everything has come to rest, the meters are only watched,
+    // at a slower rate: each tick wakes two threads, which is most of what an editor at rest costs.
+    // The first tick that sees audio returns to 30 ticks a second.
+    const auto needleAtRest = std::abs (target - grMeter.needleDb) < 0.001f && std::abs (grMeter.needleVelocity) < 0.001f;
+    const auto barsAtRest = inputDb <= -120.0f && outputDb <= -120.0f && inMeter.peakDb <= -120.0f && outMeter.peakDb <= -120.0f;
+    const auto interval = needleAtRest && barsAtRest ? restingTickMs : tickMs;
+
+    if (isTimerRunning() && getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 //==============================================================================

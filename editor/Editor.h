@@ -54,6 +54,11 @@ public:
     /** One meter tick: needle ballistics, bar fall-back, then the two levels are consumed. */
     void timerCallback() override;
 
+    /** The meters' tick, 30 times a second; and while they are at rest with nothing published,
+        10 times a second. */
+    static constexpr int tickMs = 1000 / 30;
+    static constexpr int restingTickMs = 100;
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace juce
@@ -524,6 +525,43 @@ TEST_P (EditorRepaintTest, ABarRepaintsOnlyWhenItsLitSegmentsChange)
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, EditorRepaintTest, testing::Values (1.0, 2.0));
+
+TEST_F (EditorTest, AtRestTheMetersAreWatchedMoreSlowlyUntilAudioArrives)
+{
+    EXPECT_EQ (editor->getTimerInterval(), Editor::tickMs);
+
+    editor->timerCallback();
+    EXPECT_EQ (editor->getTimerInterval(), Editor::restingTickMs) << "nothing published, nothing moving";
+
+    struct Wake
+    {
+        const char* name;
+        std::function<void (Processor&)> publish;
+    };
+
+    const Wake wakes[] = {
+        { "input", [] (Processor& p) { p.inputLevelDb = -60.0f; } },
+        { "output", [] (Processor& p) { p.outputLevelDb = -60.0f; } },
+        { "gain reduction", [] (Processor& p) { p.gainReductionDb = -0.01f; } },
+    };
+
+    for (const auto& wake : wakes)
+    {
+        SCOPED_TRACE (wake.name);
+        wake.publish (processor);
+        editor->timerCallback();
+        EXPECT_EQ (editor->getTimerInterval(), Editor::tickMs) << "the first tick that sees audio";
+
+        // Back at rest once the bars have fallen and the needle has settled.
+        processor.gainReductionDb = 0.0f;
+
+        for (int tick = 0; tick < 300 && editor->getTimerInterval() != Editor::restingTickMs; ++tick)
+        {
+            editor->timerCallback();
+            EXPECT_TRUE (tick < 299) << "never came to rest";
+        }
+    }
+}
 
 TEST_F (EditorTest, MetersAndKnobsAreOpaqueSoTheirRepaintsStopAtThem)
 {
