@@ -7,6 +7,10 @@
  #include "tools/WindowManagerAtoms.h"
 #endif
 
+#if JUCE_PLUGINHOST_LV2
+ #include "BuiltModules.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -431,6 +435,18 @@ TEST (Lv2Module, OffersTheDefaultProgramAsItsPreset)
 
     EXPECT_EQ (instance->getNumPrograms(), 1);
     EXPECT_EQ (instance->getProgramName (0), "Default");
+}
+
+TEST (Lv2Module, OffersItsHostAResizableUi)
+{
+    const auto uiDescription = juce::File (built::lv2Folder).getChildFile ("QRW Compressor.lv2").getChildFile ("ui.ttl");
+    ASSERT_TRUE (uiDescription.existsAsFile()) << uiDescription.getFullPathName();
+
+    // The features the UI can use when the host offers them: resizing, not the refusal of it.
+    const auto text = uiDescription.loadFileAsString();
+    const auto optional = text.fromFirstOccurrenceOf ("lv2:optionalFeature", false, false).upToFirstOccurrenceOf (";", false, false);
+    EXPECT_TRUE (optional.contains ("ui:resize")) << optional;
+    EXPECT_FALSE (optional.contains ("ui:noUserResize")) << optional;
 }
 #endif
 
