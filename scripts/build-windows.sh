@@ -4,7 +4,8 @@
 # missing first. libjpeg and libpng for Windows are built once, as static libraries, from Debian's
 # own source packages into build/windows/deps; later runs reuse them.
 # Usage: scripts/build-windows.sh [targets...]
-# The Linux qrw-render that the Windows output is compared with is built into build/package.
+# The Linux qrw-render that the Windows output is compared with is built into build/package, the
+# Linux Release build that scripts/package.sh makes the packages from (configured as it does).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -112,8 +113,7 @@ echo "build-windows: static libraries from $(paste -s -d ' ' "$deps_dir/install/
 # ---------------------------------------------------------------------------------------------
 # The Linux renderer, whose output the Windows suite compares with the Windows build's.
 linux_dir="$root/build/package"
-QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" \
-    nice "$root/scripts/build.sh" "$linux_dir" Release qrw-render
+QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release qrw-render
 
 # ---------------------------------------------------------------------------------------------
 # The Windows build. Debian's JUCE package is found by its path, since the toolchain keeps

@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$root/build/windows"
 
-"$root/scripts/build-windows.sh"
+"$root/scripts/build-windows.sh" qrw-host-tests
 
 # The build tree's own Wine prefix, made once before the tests, not by the first of them.
 export WINEPREFIX="$build_dir/wine"

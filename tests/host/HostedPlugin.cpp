@@ -105,10 +105,11 @@ void PluginHost::shutdown()
 PluginHost::PluginHost()
 {
 #if JUCE_PLUGINHOST_LV2
-    // Loads every bundle in the folder into the LV2 world and lists their plug-ins' URIs.
+    // Loads every bundle in the folder into the LV2 world and lists their plug-ins' URIs; other
+    // plug-ins may be installed beside this one, which is found under its permanent URI.
     const auto folder = moduleLocation ("QRW_HOST_LV2", built::lv2Folder);
     const auto uris = lv2.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
-    lv2Uri = uris.isEmpty() ? juce::String() : uris[0];
+    lv2Uri = uris.contains (built::lv2Uri) ? juce::String (built::lv2Uri) : juce::String();
 #endif
 }
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the three packages into dist/ with CPack (see cmake/Packaging.cmake):
+#   qrw-compressor_<version>_amd64.deb                 VST3 and LV2 plug-ins, both programs, desktop entry
+#   QRW-Compressor-<version>-linux-x86_64.tar.gz      the two bundles and both programs, portable
+#   QRW-Compressor-<version>-windows-x64.zip          the Windows VST3 bundle and both .exe files
+# The Linux Release build is made in build/package, the Windows one in build/windows
+# (scripts/build-windows.sh). The Debian package must pass lintian without errors.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+dist="$root/dist"
+linux_dir="$root/build/package"
+windows_dir="$root/build/windows"
+
+"$root/scripts/install-deps.sh" dpkg-dev file lintian
+
+# The Linux build that the packages are made from: Release, without tests and benchmarks.
+QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release \
+    QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render
+nice "$root/scripts/build-windows.sh" QRWCompressor_VST3 QRWCompressor_Standalone qrw-render
+
+rm -rf "$dist"
+mkdir -p "$dist"
+
+for build_dir in "$linux_dir" "$windows_dir"; do
+    staging="$build_dir/cpack"
+    rm -rf "$staging"
+    (cd "$build_dir" && cpack -B "$staging" > "$build_dir/cpack.log") ||
+        { cat "$build_dir/cpack.log" >&2; exit 1; }
+    find "$staging" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) -exec mv -t "$dist" {} +
+done
+
+deb="$(find "$dist" -name '*.deb' -print -quit)"
+echo "== lintian $(basename "$deb")"
+lintian --fail-on error --tag-display-limit 0 "$deb"
+
+for package in "$dist"/*; do
+    echo "== $(basename "$package"): $(du -h "$package" | cut -f1)"
+    case "$package" in
+        *.deb) dpkg-deb --info "$package" | sed -n 's/^ \(Depends\|Installed-Size\):/  \1:/p'
+               dpkg-deb --contents "$package" | sed -E 's/^([^ ]+ +){5}/  /' ;;
+        *)     (cd "$dist" && cmake -E tar tf "$package") | sed 's/^/  /' ;;
+    esac
+done
