@@ -26,7 +26,7 @@ for binary in "$@"; do
 
     [ -n "$imports" ] || fail "$name: no import table"
     for dll in $imports; do
-        printf '%s\n' "${system_dlls[@]}" | grep -Fxq "$dll" || fail "$name imports $dll, which Windows does not have"
+        [[ " ${system_dlls[*]} " == *" $dll "* ]] || fail "$name imports $dll, which Windows does not have"
     done
     echo "$name imports: $(paste -s -d ' ' <<< "$imports")"
 
