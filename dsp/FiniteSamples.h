@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <emmintrin.h>
 
 namespace cp
 {
@@ -23,6 +24,30 @@ template <typename... Values>
 bool allFinite (Values... values) noexcept
 {
     return (std::isfinite (values) && ...);
+}
+
+/** The largest magnitude among numSamples samples and `peak`, NaN samples ignored (as
+    std::max (peak, std::abs (x)) would ignore them, sample by sample), four at a time. */
+inline float peakMagnitude (const float* samples, int numSamples, float peak) noexcept
+{
+    const auto signBit = _mm_set1_ps (-0.0f);
+    auto peaks = _mm_set1_ps (peak);
+    int i = 0;
+
+    // maxps returns its second operand when either is NaN: the running peak.
+    for (; i + 4 <= numSamples; i += 4)
+        peaks = _mm_max_ps (_mm_andnot_ps (signBit, _mm_loadu_ps (samples + i)), peaks);
+
+    float lanes[4];
+    _mm_storeu_ps (lanes, peaks);
+
+    for (const auto lane : lanes)
+        peak = peak < lane ? lane : peak;
+
+    for (; i < numSamples; ++i)
+        peak = peak < std::abs (samples[i]) ? std::abs (samples[i]) : peak;
+
+    return peak;
 }
 
 } // namespace cp

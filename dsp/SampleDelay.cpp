@@ -1,6 +1,8 @@
 #include "dsp/SampleDelay.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace cp
 {
@@ -29,14 +31,38 @@ void SampleDelay::process (float* const* channels, int numChannels, int numSampl
         return;
 
     numChannels = std::min (numChannels, 2);
+    auto endIndex = writeIndex;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The same steps as exchange() and advance(), a run at a time: until the write position
+    // reaches the end of the ring, each step writes at w and reads the old sample at w + 1, so a
+    // run moves the ring's old samples down by one and swaps them with the block's.
+    for (int c = 0; c < numChannels; ++c)
     {
-        for (int c = 0; c < numChannels; ++c)
-            channels[c][i] = exchange (c, channels[c][i]);
+        auto* line = lines[(std::size_t) c].data();
+        auto* samples = channels[c];
+        auto w = writeIndex;
 
-        advance();
+        for (int i = 0; i < numSamples;)
+        {
+            if (w == length)
+            {
+                line[length] = std::exchange (samples[i], line[0]);
+                w = 0;
+                ++i;
+                continue;
+            }
+
+            const auto run = std::min (numSamples - i, length - w);
+            std::memmove (line + w, line + w + 1, (std::size_t) run * sizeof (float));
+            std::swap_ranges (line + w, line + w + run, samples + i);
+            w += run;
+            i += run;
+        }
+
+        endIndex = w;
     }
+
+    writeIndex = endIndex;
 }
 
 } // namespace cp

@@ -239,8 +239,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     wasListening = listening;
 
     for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < numSamples; ++i)
-            outputPeak = juce::jmax (outputPeak, std::abs (channels[c][i]));
+        outputPeak = peakMagnitude (channels[c], numSamples, outputPeak);
 
     outputLevelDb.exchange (peakToDb (outputPeak));
 
