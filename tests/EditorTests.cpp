@@ -1,3 +1,4 @@
+#include "tests/support/ImageDifference.h"
 #include "TestSignals.h"
 
 #include "editor/Editor.h"
@@ -582,19 +583,7 @@ struct DirectDrawing
     ~DirectDrawing() { qrwui::StaticLayer::setCachingEnabled (true); }
 };
 
-/** Where two renderings first differ, for the failure message. */
-std::string firstDifference (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return "sizes differ";
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return "first difference at " + std::to_string (x) + "," + std::to_string (y);
-
-    return "identical";
-}
+using qrw::test::firstDifference;
 
 class EditorPixelsTest : public EditorTest,
                          public testing::WithParamInterface<juce::Rectangle<int>>

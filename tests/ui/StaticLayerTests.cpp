@@ -1,3 +1,4 @@
+#include "tests/support/ImageDifference.h"
 #include "TestProcessor.h"
 #include "UiTestSupport.h"
 #include "editor/LevelBar.h"
@@ -80,21 +81,7 @@ struct Panel : public juce::Component,
     Knob knob { processor.apvts, "level", "Threshold", Palette::pointer };
 };
 
-/** Where two renderings first differ, for the failure message. */
-std::string firstDifference (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return "sizes differ";
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return "first difference at " + std::to_string (x) + "," + std::to_string (y) + ": "
-                     + a.getPixelAt (x, y).toDisplayString (true).toStdString() + " against "
-                     + b.getPixelAt (x, y).toDisplayString (true).toStdString();
-
-    return "identical";
-}
+using qrw::test::firstDifference;
 
 class StaticLayerPixels : public testing::TestWithParam<float> {};
 
