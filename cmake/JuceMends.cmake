@@ -225,7 +225,7 @@ function(qrw_mend_vst3_client target)
     endif()
 endfunction()
 
-# LV2: two faults of the client.
+# LV2: three faults of the client.
 #
 # 1. Its manifest gives the steps of a choice parameter normalised values (0, 0.5, 1) while its
 #    range is in plain values (0 ... 2), so an LV2 host that picks "Warm" sends 0.5 and gets
@@ -234,6 +234,11 @@ endfunction()
 # 2. It declares the ports of a bus that is off by default (the side-chain key) optional, but
 #    copies every input port on every run: a host that leaves an optional port unconnected, as it
 #    may, makes it read a null pointer. The mend takes an unconnected input port for silence.
+#
+# 3. It puts the ports of the side-chain key in their own port group, but does not mark them
+#    lv2:isSideChain, which is what LV2 hosts read to offer an input for side-chain routing: the
+#    key shows up as plain extra inputs. The mend marks the ports of every input bus after the
+#    main one (this plug-in's only such bus is the key).
 #
 # The wrapper reaches the client through a relative include, so both files are copied and the
 # wrapper source of the LV2 target is replaced by the copy.
@@ -254,8 +259,19 @@ function(qrw_mend_lv2_client)
             else
                 audio.clear (i, 0, audio.getNumSamples());
         }")
+    qrw_apply_juce_mend(client sidechain_mended "LV2 key input ports not marked as a side-chain"
+        [[                        if (optionalBus)
+                            os << "\t\tlv2:portProperty lv2:connectionOptional ;\n";
+]]
+        [[                        if (optionalBus)
+                            os << "\t\tlv2:portProperty lv2:connectionOptional ;\n";
 
-    if(NOT steps_mended AND NOT ports_mended)
+                        // Hosts offer an input for side-chain routing only when its ports say so.
+                        if (isInput && busIndex > 0)
+                            os << "\t\tlv2:portProperty lv2:isSideChain ;\n";
+]])
+
+    if(NOT steps_mended AND NOT ports_mended AND NOT sidechain_mended)
         return()
     endif()
 
