@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/PresetFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -8,7 +10,7 @@ namespace cp
 {
 
 /** What the editor sees of the processor it edits: the parameter tree its controls bind to, the
-    factory-preset selection behind its name plate and the meter feed behind its meters.
+    preset selection and A/B comparison behind its header and the meter feed behind its meters.
 
     The plug-in's processor derives from it, so the editor depends on nothing above it. */
 class EditableProcessor : public juce::AudioProcessor
@@ -20,12 +22,41 @@ public:
     {
     }
 
-    /** Sets every parameter from factory preset `index`, each inside its own host-notified
-        gesture, then records the preset's name. Indices outside the bank are ignored. */
+    /** Sets every preset parameter from factory preset `index`, each inside its own
+        host-notified gesture, then records the preset's name. Indices outside the bank are ignored. */
     virtual void applyPreset (int index) = 0;
 
-    /** Name of the last applied factory preset ("Init" until one is applied). */
+    /** Applies a user's preset through the same path as a factory preset, and records its name
+        and its file's path in the preset folder (PresetLibrary::relativePathOf). */
+    virtual void applyUserPreset (const Preset& preset, const juce::String& relativePath) = 0;
+
+    /** Name of the last applied preset ("Init" until one is applied). */
     virtual juce::String getCurrentPresetName() const = 0;
+
+    /** The preset folder's path of the last applied user preset; empty for a factory preset. */
+    virtual juce::String getCurrentPresetFile() const = 0;
+
+    /** True once a preset parameter has moved away from the last applied preset's value. */
+    virtual bool isPresetModified() const = 0;
+
+    /** Records the current settings as the preset just saved under this name and file. */
+    virtual void presetSavedAs (const juce::String& name, const juce::String& relativePath) = 0;
+
+    /** Records a new name and file for the current preset, as after renaming or deleting its file. */
+    virtual void renameCurrentPreset (const juce::String& name, const juce::String& relativePath) = 0;
+
+    /** A/B comparison: two settings of the preset parameters, of which the active one plays.
+        Selecting the other slot keeps the active one's settings and sets the parameters to the
+        other's, as one burst of host gestures; copying makes the other slot the active one's. */
+    enum class Slot
+    {
+        a,
+        b
+    };
+
+    virtual Slot getActiveSlot() const = 0;
+    virtual void selectSlot (Slot slot) = 0;
+    virtual void copyActiveSlotToOther() = 0;
 
     juce::AudioProcessorValueTreeState apvts;
 

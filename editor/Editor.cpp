@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <juce_core/juce_core.h>
+#endif
+
 namespace cp
 {
 
@@ -29,11 +33,11 @@ namespace
         bar.peakDb = std::max (bar.peakDb - 0.25f, bar.levelDb);
     }
 
-    /** Index of the preset called `name` (the last one if several are), 0 if none is. */
-    int indexOfPreset (const juce::String& name)
+    /** Index of the factory preset called `name` (the last one if several are), or -1. */
+    int indexOfFactoryPreset (const juce::String& name)
     {
         const auto& presets = factoryPresets();
-        int index = 0;
+        int index = -1;
 
         for (int i = 0; i < (int) presets.size(); ++i)
             if (name == presets[(size_t) i].name)
@@ -41,6 +45,8 @@ namespace
 
         return index;
     }
+
+    const juce::String arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
 
     void drawEngravedLine (juce::Graphics& g, juce::Line<float> line, juce::Point<float> highlightOffset, float highlightAlpha)
     {
@@ -97,6 +103,13 @@ Editor::Editor (EditableProcessor& owner)
     presetDisplay.onStep = [this] (int direction) { stepPreset (direction); };
     presetDisplay.onClick = [this] { showPresetMenu(); };
 
+    for (auto slot : { EditableProcessor::Slot::a, EditableProcessor::Slot::b })
+        getSlotButton (slot).onClick = [this, slot] { processorRef.selectSlot (slot); };
+
+    copySlotButton.onClick = [this] { processorRef.copyActiveSlotToOther(); };
+
+    presetMenuAnchor.setInterceptsMouseClicks (false, false);
+
     inMeter.caption = "IN";
     outMeter.caption = "OUT";
 
@@ -107,12 +120,22 @@ Editor::Editor (EditableProcessor& owner)
              &colourSwitch, &autoGainSwitch, &externalKeySwitch, &listenSwitch, &footerLink })
         addAndMakeVisible (child);
 
+
     // While LISTEN is lit the output is not the processed signal: it lights red, not amber.
     listenSwitch.setLitColour (qrwui::Palette::red);
 
     // Over everything that may be added later.
     grip.setAlwaysOnTop (true);
     addAndMakeVisible (grip);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &slotAButton, &slotBButton, &copySlotButton, &presetMenuAnchor })
+        addAndMakeVisible (child);
+
+    refreshSlotButtons();
+
+    // Over everything, the grip too, while it is open; hidden until a preset command asks something.
+    prompt.setAlwaysOnTop (true);
+    addChildComponent (prompt);
 
     footerLink.setColour (juce::HyperlinkButton::textColourId, accent);
 
@@ -159,7 +182,19 @@ void Editor::resized()
         child.setBounds (qrwui::scaleDesignRect (designBounds, scale));
     };
 
-    place (presetDisplay, { designSize.x - 330, 22, 300, 30 });
+    const juce::Rectangle<int> plate { designSize.x - 330, 22, 300, 30 };
+    place (presetDisplay, plate);
+
+    // A, B and the copy between them, left of the name plate.
+    auto slots = juce::Rectangle<int> (plate.getX() - 124, plate.getY() + 2, 116, 26);
+    place (slotAButton, slots.removeFromLeft (28));
+    place (slotBButton, slots.removeFromLeft (28).translated (4, 0));
+    place (copySlotButton, slots.removeFromRight (50));
+
+    // The anchor has the plate's design size and the editor's scale as its transform.
+    presetMenuAnchor.setTransform ({});
+    presetMenuAnchor.setBounds (plate);
+    presetMenuAnchor.setTransform (juce::AffineTransform::scale (scale));
 
     auto area = juce::Rectangle<int> (designSize.x, designSize.y);
     area.removeFromTop (80);
@@ -209,6 +244,7 @@ void Editor::resized()
     // In the window's very corner, whatever its shape.
     const auto gripSize = juce::roundToInt ((float) qrwui::CornerGrip::designSize * scale);
     grip.setBounds (getLocalBounds().removeFromBottom (gripSize).removeFromRight (gripSize));
+    prompt.setBounds (getLocalBounds());
 
     if (keepsSize)
         EditorScale::write (processorRef.apvts.state, juce::jlimit (EditorScale::minimum, EditorScale::maximum, fit.scale));
@@ -287,6 +323,17 @@ void Editor::timerCallback()
         if (bar->litSegmentsChanged())
             bar->repaint();
 
+    // The modified mark is worked out again only when a value or the preset has changed.
+    const auto values = currentValuesOf (presetParametersOf (processorRef.apvts));
+
+    if (markNeedsCheck || values != markCheckedValues)
+    {
+        markCheckedValues = values;
+        markNeedsCheck = false;
+        presetModified = processorRef.isPresetModified();
+        refreshPresetDisplay();
+    }
+
     processorRef.inputLevelDb.exchange (-120.0f);
     processorRef.outputLevelDb.exchange (-120.0f);
 
@@ -304,14 +351,56 @@ void Editor::timerCallback()
 //==============================================================================
 void Editor::stepPreset (int direction)
 {
-    const auto n = (int) factoryPresets().size();
-    const auto current = indexOfPreset (processorRef.getCurrentPresetName());
-    processorRef.applyPreset ((n + (current + direction) % n) % n);
+    // Factory presets first, then the user's that can be applied, round and round.
+    const auto userPresets = library.list (presetParametersOf (processorRef.apvts));
+    std::vector<const PresetLibrary::Entry*> applicable;
+
+    for (const auto& entry : userPresets)
+        if (entry.isValid())
+            applicable.push_back (&entry);
+
+    const auto numFactory = (int) factoryPresets().size();
+    const auto n = numFactory + (int) applicable.size();
+    auto current = -1;
+
+    if (const auto file = currentUserPresetFile(); file != juce::File())
+    {
+        for (size_t i = 0; i < applicable.size(); ++i)
+            if (applicable[i]->file == file)
+                current = numFactory + (int) i;
+    }
+    else
+    {
+        current = indexOfFactoryPreset (processorRef.getCurrentPresetName());
+    }
+
+    // From a preset that is not (or no longer) there, the arrows step as from Init.
+    current = juce::jmax (0, current);
+    const auto next = (n + (current + direction) % n) % n;
+
+    if (next < numFactory)
+    {
+        processorRef.applyPreset (next);
+        return;
+    }
+
+    const auto& entry = *applicable[(size_t) (next - numFactory)];
+    auto read = PresetFile::read (entry.file, presetParametersOf (processorRef.apvts));
+
+    if (! read.isValid())
+    {
+        showProblem ("Preset", "\"" + entry.name + "\" cannot be applied: " + read.problem + ".");
+        return;
+    }
+
+    read.preset.name = entry.name;
+    processorRef.applyUserPreset (read.preset, library.relativePathOf (entry.file));
 }
 
-juce::PopupMenu Editor::createPresetMenu() const
+juce::PopupMenu Editor::createPresetMenu()
 {
     const auto currentName = processorRef.getCurrentPresetName();
+    const auto currentFile = currentUserPresetFile();
     const auto& presets = factoryPresets();
 
     juce::PopupMenu menu;
@@ -331,18 +420,74 @@ juce::PopupMenu Editor::createPresetMenu() const
             categoryName = preset.category;
         }
 
-        category.addItem ((int) i + 1, preset.name, true, currentName == preset.name);
+        category.addItem ((int) i + 1, preset.name, true, currentFile == juce::File() && currentName == preset.name);
     }
 
     if (categoryName.isNotEmpty())
         menu.addSubMenu (categoryName, category);
 
+    // The user's presets, read from the folder now: one saved by another instance shows up.
+    listedUserPresets = library.list (presetParametersOf (processorRef.apvts));
+
+    // Builds the sub-menu of the entries in [begin, end) that lie at least `depth` folders down.
+    std::function<juce::PopupMenu (size_t&, size_t, int)> folderMenu = [&] (size_t& index, size_t end, int depth)
+    {
+        juce::PopupMenu sub;
+
+        while (index < end)
+        {
+            const auto& entry = listedUserPresets[index];
+
+            if (entry.subFolders.size() > depth)
+            {
+                const auto folderName = entry.subFolders[depth];
+                auto last = index;
+
+                // The range shares its folders above `depth`; the listing keeps each folder together.
+                while (last < end && listedUserPresets[last].subFolders.size() > depth
+                       && listedUserPresets[last].subFolders[depth] == folderName)
+                    ++last;
+
+                sub.addSubMenu (folderName, folderMenu (index, last, depth + 1));
+                continue;
+            }
+
+            const auto id = firstUserPresetItem + (int) index;
+
+            if (entry.isValid())
+                sub.addItem (id, entry.name, true, entry.file == currentFile);
+            else
+                sub.addItem (id, entry.name + "  (" + entry.problem + ")", false, false);
+
+            ++index;
+        }
+
+        return sub;
+    };
+
+    size_t first = 0;
+    auto user = folderMenu (first, listedUserPresets.size(), 0);
+
+    if (user.getNumItems() == 0)
+        user.addItem (-1, "No presets saved yet", false, false);
+
+    menu.addSubMenu ("User", user);
+    menu.addSeparator();
+
+    const auto hasUserPreset = currentFile != juce::File();
+    menu.addItem (savePresetItem, "Save preset" + juce::String::fromUTF8 ("\xe2\x80\xa6"));
+    menu.addItem (renamePresetItem, "Rename preset" + juce::String::fromUTF8 ("\xe2\x80\xa6"), hasUserPreset);
+    menu.addItem (deletePresetItem, "Delete preset" + juce::String::fromUTF8 ("\xe2\x80\xa6"), hasUserPreset);
+    menu.addSeparator();
+    menu.addItem (useAsDefaultItem, "Use as default for new instances");
+    menu.addItem (resetDefaultItem, "Reset default to Init", library.getDefaultFile().existsAsFile());
+    menu.addItem (showFolderItem, "Show preset folder");
     return menu;
 }
 
 void Editor::showPresetMenu()
 {
-    createPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetDisplay),
+    createPresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetMenuAnchor),
                                       createPresetMenuCallback());
 }
 
@@ -350,15 +495,182 @@ std::function<void (int)> Editor::createPresetMenuCallback()
 {
     return [editor = juce::Component::SafePointer<Editor> (this)] (int result)
     {
-        if (editor != nullptr && result > 0)
-            editor->processorRef.applyPreset (result - 1);
+        if (editor != nullptr)
+            editor->handlePresetMenuResult (result);
     };
+}
+
+void Editor::handlePresetMenuResult (int result)
+{
+    if (result <= 0)
+        return;
+
+    if (result <= (int) factoryPresets().size())
+    {
+        processorRef.applyPreset (result - 1);
+        return;
+    }
+
+    switch (result)
+    {
+        case savePresetItem:   savePreset();       return;
+        case renamePresetItem: renamePreset();     return;
+        case deletePresetItem: deletePreset();     return;
+        case useAsDefaultItem: useAsDefault();     return;
+        case resetDefaultItem: resetDefault();     return;
+        case showFolderItem:   showPresetFolder(); return;
+        default: break;
+    }
+
+    const auto index = (size_t) (result - firstUserPresetItem);
+
+    if (result < firstUserPresetItem || index >= listedUserPresets.size())
+        return;
+
+    // Read again: the file may have changed since the menu opened.
+    const auto& entry = listedUserPresets[index];
+    auto read = PresetFile::read (entry.file, presetParametersOf (processorRef.apvts));
+
+    if (! read.isValid())
+    {
+        showProblem ("Preset", "\"" + entry.name + "\" cannot be applied: " + read.problem + ".");
+        return;
+    }
+
+    read.preset.name = entry.name;
+    processorRef.applyUserPreset (read.preset, library.relativePathOf (entry.file));
+}
+
+juce::File Editor::currentUserPresetFile() const
+{
+    const auto path = processorRef.getCurrentPresetFile();
+    return path.isEmpty() ? juce::File() : library.fileAt (path);
+}
+
+void Editor::showProblem (const juce::String& title, const juce::String& problem)
+{
+    prompt.confirm (title, problem, "OK", [] (const juce::String&) { return juce::String(); });
+}
+
+void Editor::savePreset()
+{
+    const auto saveAs = [this] (const PresetName& name, const juce::File& file)
+    {
+        const auto parameters = presetParametersOf (processorRef.apvts);
+        const auto saved = library.save ({ name.name, currentValuesOf (parameters) }, parameters, file);
+
+        if (saved.failed())
+            return saved.getErrorMessage();
+
+        processorRef.presetSavedAs (name.name, library.relativePathOf (file));
+        return juce::String();
+    };
+
+    const auto current = currentUserPresetFile() != juce::File() ? processorRef.getCurrentPresetName() : juce::String();
+
+    prompt.ask ("Save preset", current, "Save", [this, saveAs] (const juce::String& typed)
+    {
+        const auto name = PresetName::check (typed);
+
+        if (! name.isValid())
+            return name.problem;
+
+        const auto file = library.fileFor (name);
+
+        if (! file.exists())
+            return saveAs (name, file);
+
+        prompt.confirm ("Save preset", "A preset called \"" + name.name + "\" already exists. Replace it?", "Replace",
+                        [saveAs, name, file] (const juce::String&) { return saveAs (name, file); });
+        return juce::String();
+    });
+}
+
+void Editor::renamePreset()
+{
+    const auto file = currentUserPresetFile();
+
+    if (file == juce::File())
+        return;
+
+    prompt.ask ("Rename preset", processorRef.getCurrentPresetName(), "Rename", [this, file] (const juce::String& typed)
+    {
+        const auto name = PresetName::check (typed);
+        juce::File renamed;
+
+        if (const auto result = library.rename (file, name, renamed); result.failed())
+            return result.getErrorMessage();
+
+        processorRef.renameCurrentPreset (name.name, library.relativePathOf (renamed));
+        return juce::String();
+    });
+}
+
+void Editor::deletePreset()
+{
+    const auto file = currentUserPresetFile();
+
+    if (file == juce::File())
+        return;
+
+    const auto name = processorRef.getCurrentPresetName();
+
+    prompt.confirm ("Delete preset", "Delete \"" + name + "\"? This cannot be undone.", "Delete", [this, file, name] (const juce::String&)
+    {
+        if (const auto result = library.remove (file); result.failed())
+            return result.getErrorMessage();
+
+        // The settings stay as they are; they are just no longer a saved preset.
+        processorRef.renameCurrentPreset (name, {});
+        return juce::String();
+    });
+}
+
+void Editor::useAsDefault()
+{
+    const auto parameters = presetParametersOf (processorRef.apvts);
+
+    if (const auto saved = library.saveDefault ({ processorRef.getCurrentPresetName(), currentValuesOf (parameters) }, parameters); saved.failed())
+        showProblem ("Use as default", saved.getErrorMessage());
+}
+
+void Editor::resetDefault()
+{
+    if (const auto reset = library.resetDefault(); reset.failed())
+        showProblem ("Reset default", reset.getErrorMessage());
+}
+
+void Editor::showPresetFolder()
+{
+    const auto folder = library.getFolder();
+
+    if (const auto created = folder.createDirectory(); created.failed())
+    {
+        showProblem ("Preset folder", created.getErrorMessage());
+        return;
+    }
+
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE opens documents on Linux through a shell command line, where a folder's name could be
+    // taken for shell syntax; the file manager gets the path as one argument instead.
+    juce::ChildProcess opener;
+    opener.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0);
+#else
+    folder.startAsProcess();
+#endif
+}
+
+juce::String Editor::plateText (const juce::String& presetName, bool modified)
+{
+    return modified ? presetName + " *" : presetName;
 }
 
 //==============================================================================
 void Editor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
+    markNeedsCheck = true;
     refreshPresetDisplay();
+    refreshSlotButtons();
 }
 
 // A restored state replaces the whole tree without reporting any property change, so the
@@ -366,13 +678,14 @@ void Editor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&
 // The restored size is taken up on the message thread: hosts restore on threads of their own.
 void Editor::valueTreeRedirected (juce::ValueTree&)
 {
+    markNeedsCheck = true;
     refreshPresetDisplay();
     triggerAsyncUpdate();
 }
 
 void Editor::refreshPresetDisplay()
 {
-    const auto name = processorRef.getCurrentPresetName();
+    const auto name = plateText (processorRef.getCurrentPresetName(), presetModified);
 
     if (name != presetDisplay.presetName)
     {
@@ -381,8 +694,22 @@ void Editor::refreshPresetDisplay()
     }
 }
 
+void Editor::refreshSlotButtons()
+{
+    const auto active = processorRef.getActiveSlot();
+    slotAButton.setToggleState (active == EditableProcessor::Slot::a, juce::dontSendNotification);
+    slotBButton.setToggleState (active == EditableProcessor::Slot::b, juce::dontSendNotification);
+
+    const auto copyText = active == EditableProcessor::Slot::a ? "A" + arrow + "B" : "B" + arrow + "A";
+
+    if (copySlotButton.getButtonText() != copyText)
+        copySlotButton.setButtonText (copyText);
+}
+
 void Editor::handleAsyncUpdate()
 {
+    refreshSlotButtons();
+
     const auto size = EditorScale::sizeFor (EditorScale::read (processorRef.apvts.state));
 
     if (getWidth() != size.x || getHeight() != size.y)

@@ -2,10 +2,12 @@
 
 #include "editor/EditableProcessor.h"
 #include "editor/LevelBar.h"
+#include "state/PresetLibrary.h"
 #include "ui/CornerGrip.h"
 #include "ui/Knob.h"
 #include "ui/Look.h"
 #include "ui/PresetDisplay.h"
+#include "ui/Prompt.h"
 #include "ui/StaticLayer.h"
 #include "ui/Switch.h"
 #include "ui/VuMeter.h"
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace cp
 {
@@ -33,8 +36,9 @@ namespace cp
     when what it shows has moved by a pixel. Everything that does not move (the panels and text,
     the meter face, the wells of the bars, the knob bodies) is painted once per size into the
     window's static layer, which the window, the meters and the knobs blit before drawing what
-    moves. The preset display steps through the factory presets or opens them as a menu, and
-    follows the processor's state tree. */
+    moves. The preset display steps through the factory and user presets or opens them as a
+    menu with the preset commands, shows a mark once the settings leave the preset, and follows
+    the processor's state tree. The A/B switches in the header compare two settings. */
 class Editor final : public juce::AudioProcessorEditor,
                      public juce::Timer,
                      public juce::ValueTree::Listener,
@@ -62,11 +66,27 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
-    /** Applies the preset `direction` (-1 or +1) steps away from the current one, wrapping round. */
+    /** Applies the preset `direction` (-1 or +1) steps away from the current one, through the
+        factory presets and then the user's, wrapping round. */
     void stepPreset (int direction);
 
-    /** The factory presets as one sub-menu per category; item i + 1 is preset i. */
-    juce::PopupMenu createPresetMenu() const;
+    /** The preset menu's items beside the presets. */
+    enum MenuItem
+    {
+        savePresetItem = 10001,
+        renamePresetItem,
+        deletePresetItem,
+        useAsDefaultItem,
+        resetDefaultItem,
+        showFolderItem,
+        firstUserPresetItem = 20001 ///< user preset i (in the order of the last listing) is this + i
+    };
+
+    /** The factory presets as one sub-menu per category (item i + 1 is preset i), the user's
+        presets under "User" as the preset folder holds them (a sub-folder is a sub-menu; a file
+        that cannot be applied is greyed, with the reason), then the preset commands. Reads the
+        preset folder. */
+    juce::PopupMenu createPresetMenu();
 
     /** Opens the preset menu at the preset display without blocking. */
     void showPresetMenu();
@@ -74,6 +94,29 @@ public:
     /** What the preset menu calls with its result. It holds only a safe pointer to this editor,
         so a result that arrives after the editor has gone is ignored. */
     std::function<void (int)> createPresetMenuCallback();
+
+    /** Carries out a preset menu item. */
+    void handlePresetMenuResult (int result);
+
+    /** The preset commands, each through the dialog where it asks something. */
+    void savePreset();
+    void renamePreset();
+    void deletePreset();
+    void useAsDefault();
+    void resetDefault();
+    void showPresetFolder();
+
+    /** The user's presets where the editor keeps them, and the dialog it asks in. */
+    PresetLibrary& getPresetLibrary() noexcept { return library; }
+    qrwui::Prompt& getPrompt() noexcept { return prompt; }
+
+    /** The A/B switches and the copy button ("A->B" or "B->A", whichever copies the active one). */
+    juce::TextButton& getSlotButton (EditableProcessor::Slot slot) noexcept { return slot == EditableProcessor::Slot::a ? slotAButton : slotBButton; }
+    juce::TextButton& getCopySlotButton() noexcept { return copySlotButton; }
+
+    /** What the name plate shows: the preset's name, with a mark once the settings have moved
+        away from it. */
+    static juce::String plateText (const juce::String& presetName, bool modified);
 
     /** The painted panels, in design units (pixels at 100 %). */
     juce::Rectangle<int> getMeterPanel() const noexcept { return meterPanel; }
@@ -94,6 +137,13 @@ public:
 
 private:
     void refreshPresetDisplay();
+    void refreshSlotButtons();
+
+    /** The user preset that the processor last applied, if its file is still in the folder. */
+    juce::File currentUserPresetFile() const;
+
+    /** Shows a problem in the dialog, with only an OK to close it. */
+    void showProblem (const juce::String& title, const juce::String& problem);
 
     /** The header, panels and hint, in design units. */
     void paintPanels (juce::Graphics& g) const;
@@ -107,6 +157,13 @@ private:
     std::unique_ptr<juce::Drawable> logo;
 
     qrwui::PresetDisplay presetDisplay;
+    juce::TextButton slotAButton { "A" };
+    juce::TextButton slotBButton { "B" };
+    juce::TextButton copySlotButton;
+
+    /** Where the preset menu opens: over the name plate, carrying the editor's scale, so that
+        the menu is drawn at the editor's size. */
+    juce::Component presetMenuAnchor;
     qrwui::VuMeter grMeter;
     LevelBar inMeter;
     LevelBar outMeter;
@@ -128,6 +185,15 @@ private:
 
     juce::HyperlinkButton footerLink;
     qrwui::CornerGrip grip;
+
+    PresetLibrary library;
+    std::vector<PresetLibrary::Entry> listedUserPresets;
+    qrwui::Prompt prompt;
+
+    /** What the modified mark was last worked out from. */
+    PresetValues markCheckedValues {};
+    bool markNeedsCheck = true;
+    bool presetModified = false;
 
     juce::Rectangle<int> meterPanel;
     juce::Rectangle<int> controlPanel;

@@ -37,6 +37,7 @@ Processor::Processor()
         parameterValues[i] = apvts.getRawParameterValue (ids[(int) i]);
 
     apvts.state.setProperty (presetProperty, "Init", nullptr);
+    startComparison();
 
     // Ready to process (and with its latency known) before any host prepares it.
     prepareToPlay (48000.0, 512);

@@ -5,6 +5,7 @@
 #include "dsp/SampleDelay.h"
 #include "editor/EditableProcessor.h"
 #include "state/Parameters.h"
+#include "state/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,7 +35,20 @@ public:
     static BusesLayout makeLayout (int mainChannels, int keyChannels = 0);
 
     void applyPreset (int index) override;
+    void applyUserPreset (const Preset& preset, const juce::String& relativePath) override;
     juce::String getCurrentPresetName() const override;
+    juce::String getCurrentPresetFile() const override;
+    bool isPresetModified() const override;
+    void presetSavedAs (const juce::String& name, const juce::String& relativePath) override;
+    void renameCurrentPreset (const juce::String& name, const juce::String& relativePath) override;
+
+    Slot getActiveSlot() const override;
+    void selectSlot (Slot slot) override;
+    void copyActiveSlotToOther() override;
+
+    /** A new instance starts from the user's default when one is set: the host's new instances
+        do (createPluginFilter), a restored state replaces it, and the tools start from Init. */
+    void startFromDefault (const PresetLibrary& library);
 
     //==============================================================================
     const juce::String getName() const override;
@@ -70,6 +84,22 @@ private:
 
     /** Brings every restored parameter value into its parameter's range. */
     void sanitiseRestoredValues (juce::ValueTree& restored) const;
+
+    /** Sets the preset parameters, each inside its own host-notified gesture. */
+    void applyValues (const PresetValues& values);
+
+    /** Records the applied preset: its name, its file (empty for a factory preset) and the values
+        it gave, which the modified mark compares with. */
+    void recordPreset (const juce::String& name, const juce::String& relativePath);
+
+    /** The live settings with their preset's name, file and values, as an A/B slot keeps them. */
+    juce::ValueTree snapshotSlot() const;
+
+    /** Starts the A/B comparison afresh: A active, B the same as A. */
+    void startComparison();
+
+    /** Gives a restored state without a valid A/B comparison one: A active, B the same as A. */
+    void ensureComparison (juce::ValueTree& restored) const;
 
     /** Number of channels that the signal path processes for the current layout (0, 1 or 2). */
     int getNumProcessedChannels (const juce::AudioBuffer<float>& buffer) const noexcept;

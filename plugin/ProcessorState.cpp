@@ -1,7 +1,6 @@
-// Preset application, the remembered preset name, and the state block that hosts store.
+// The state block that hosts store, and how a restored one is made safe.
 
 #include "plugin/Processor.h"
-#include "state/FactoryPresets.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,34 +8,6 @@
 
 namespace cp
 {
-
-void Processor::applyPreset (int index)
-{
-    const auto& presets = factoryPresets();
-
-    if (index < 0 || index >= (int) presets.size())
-        return;
-
-    const auto preset = presets[(size_t) index];
-    const auto& ids = parameterIds();
-
-    for (size_t i = 0; i < preset.values.size(); ++i)
-    {
-        if (auto* parameter = apvts.getParameter (ids[(int) i]))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (preset.values[i]));
-            parameter->endChangeGesture();
-        }
-    }
-
-    apvts.state.setProperty (presetProperty, juce::String (preset.name), nullptr);
-}
-
-juce::String Processor::getCurrentPresetName() const
-{
-    return apvts.state.getProperty (presetProperty, "Init").toString();
-}
 
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -158,6 +129,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
     auto restored = juce::ValueTree::fromXml (*xml);
     sanitiseRestoredValues (restored);
+    ensureComparison (restored);
     apvts.replaceState (restored);
 }
 

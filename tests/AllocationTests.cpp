@@ -1,11 +1,14 @@
 // Counts heap allocations made on the processing thread while the processor runs.
 
 #include "plugin/Processor.h"
+#include "state/PresetLibrary.h"
 #include "support/AllocationCounter.h"
+#include "support/TemporaryFolder.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <thread>
 
@@ -121,6 +124,61 @@ TEST (ProcessBlock, NeverAllocatesWhileClearingNonFiniteSamplesAndState)
     });
 
     audioThread.join();
+    EXPECT_EQ (qrw::test::getAllocationCount(), 0);
+}
+
+TEST (ProcessBlock, NeverAllocatesWhileUserPresetsAreSavedListedAndApplied)
+{
+    // The message thread saves, lists, reads and applies user presets and switches A/B while the
+    // audio thread plays: only the message thread may allocate.
+    if (! qrw::test::canCountAllocations)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+
+    Processor processor;
+    processor.prepareToPlay (48000.0, 256);
+    const test::TemporaryFolder folder;
+    const PresetLibrary library (folder.get());
+    const auto parameters = presetParametersOf (processor.apvts);
+
+    const auto signal = test::noise (0.9f, 256);
+    std::vector<float> left (256), right (256);
+    juce::MidiBuffer midi;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    qrw::test::resetAllocationCount();
+
+    std::thread audioThread ([&]
+    {
+        while (running || blocks < 200)
+        {
+            std::copy (signal.begin(), signal.end(), left.begin());
+            std::copy (signal.begin(), signal.end(), right.begin());
+            float* channels[] { left.data(), right.data() };
+            juce::AudioBuffer<float> buffer (channels, 2, 256);
+            ScopedAllocationCount counting;
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    for (int round = 0; round < 60; ++round)
+    {
+        processor.applyPreset (round % 21);
+        const auto file = folder.get().getChildFile ("Preset " + juce::String (round % 5) + ".qrwpreset");
+        library.save ({ processor.getCurrentPresetName(), currentValuesOf (parameters) }, parameters, file);
+
+        for (const auto& entry : library.list (parameters))
+            if (const auto read = PresetFile::read (entry.file, parameters); read.isValid())
+                processor.applyUserPreset (read.preset, library.relativePathOf (entry.file));
+
+        processor.selectSlot (round % 2 == 0 ? Processor::Slot::b : Processor::Slot::a);
+        processor.copyActiveSlotToOther();
+    }
+
+    running = false;
+    audioThread.join();
+    EXPECT_GE (blocks.load(), 200);
     EXPECT_EQ (qrw::test::getAllocationCount(), 0);
 }
 

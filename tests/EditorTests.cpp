@@ -59,7 +59,12 @@ enum Child
     externalKeyChild,
     listenChild,
     footerChild,
-    gripChild,
+    slotAChild,
+    slotBChild,
+    copySlotChild,
+    presetMenuAnchorChild,
+    gripChild,   // the grip and the dialog are always on top: after every other child
+    promptChild,
     numChildren
 };
 
@@ -115,6 +120,9 @@ const LayoutCase designLayout[] = {
     { outputChild, { 774, 280, 80, 136 } },
     { footerChild, { 356, 432, 520, 24 } },
     { gripChild, { 882, 452, 18, 18 } },
+    { slotAChild, { 446, 24, 28, 26 } },
+    { slotBChild, { 478, 24, 28, 26 } },
+    { copySlotChild, { 512, 24, 50, 26 } },
 };
 
 TEST_F (EditorTest, OpensAt100PercentWithEveryChildAtItsDesignBounds)
@@ -784,10 +792,10 @@ TEST_F (EditorTest, PresetMenuListsTheCategoriesAndTicksTheCurrentPreset)
     int expectedId = 1;
     int ticked = 0;
 
-    for (juce::PopupMenu::MenuItemIterator top (menu); top.next();)
+    for (juce::PopupMenu::MenuItemIterator top (menu); top.next() && expectedId <= (int) presets.size();)
     {
         const auto& category = top.getItem();
-        ASSERT_NE (category.subMenu, nullptr) << "no top-level items";
+        ASSERT_NE (category.subMenu, nullptr) << "the factory presets are in sub-menus";
         EXPECT_TRUE (category.isEnabled);
         categories.add (category.text);
 
@@ -908,6 +916,259 @@ TEST (EditorLifetime, OpensAndClosesWhileAudioRuns)
     audio.join();
 
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+//==============================================================================
+/** The editor with user presets in its preset folder (the run's own, from QRW_PRESET_DIR). */
+class EditorUserPresets : public EditorTest
+{
+protected:
+    void SetUp() override { folder().deleteRecursively(); }
+    void TearDown() override { folder().deleteRecursively(); }
+
+    juce::File folder() { return editor->getPresetLibrary().getFolder(); }
+
+    juce::File write (const juce::String& relativePath, const juce::String& text)
+    {
+        const auto file = folder().getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    /** A valid preset file whose threshold is `thresholdDb`. */
+    juce::File writePreset (const juce::String& relativePath, float thresholdDb)
+    {
+        auto values = factoryPresets()[0].values;
+        values[thresholdIndex] = thresholdDb;
+        const auto parameters = presetParametersOf (processor.apvts);
+        return write (relativePath, PresetFile::toXml ({ "x", values }, parameters)->toString());
+    }
+
+    /** The menu's items as "text" lines, sub-menus indented, greyed items marked "(off)". */
+    static juce::StringArray describe (const juce::PopupMenu& menu, const juce::String& indent = {})
+    {
+        juce::StringArray lines;
+
+        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+        {
+            const auto& item = items.getItem();
+            lines.add (indent + (item.isSeparator ? juce::String ("---") : item.text) + (item.isEnabled || item.isSeparator ? "" : " (off)")
+                       + (item.isTicked ? " (ticked)" : ""));
+
+            if (item.subMenu != nullptr && (indent.isNotEmpty() || item.text == "User"))
+                lines.addArray (describe (*item.subMenu, indent + "  "));
+        }
+
+        return lines;
+    }
+
+    float threshold() { return processor.apvts.getRawParameterValue ("cp_threshold")->load(); }
+};
+
+TEST_F (EditorUserPresets, TheMenuShowsTheFolderWithSubFoldersBadFilesAndTheCommands)
+{
+    writePreset ("Lead.qrwpreset", -20.0f);
+    writePreset ("Vocals/Soft.qrwpreset", -21.0f);
+    writePreset ("Vocals/Backing/Oohs.qrwpreset", -22.0f);
+    write ("Broken.qrwpreset", "not xml");
+    write ("Future.qrwpreset", "<QRWPreset formatVersion=\"3\"/>");
+    write ("readme.txt", "not listed");
+
+    const auto loaded = folder().getChildFile ("Vocals/Soft.qrwpreset");
+    processor.applyUserPreset ({ "Soft", PresetFile::read (loaded, presetParametersOf (processor.apvts)).preset.values },
+                               editor->getPresetLibrary().relativePathOf (loaded));
+
+    const auto lines = describe (editor->createPresetMenu());
+    const juce::StringArray expected {
+        "Start", "Vocals", "Drums", "Bass", "Mix bus", "Instruments",
+        "User",
+        "  Vocals",
+        "    Backing",
+        "      Oohs",
+        "    Soft (ticked)",
+        "  Broken  (not an XML file) (off)",
+        "  Future  (made by a newer version of QRW Compressor (format 3)) (off)",
+        "  Lead",
+        "---",
+        juce::String::fromUTF8 ("Save preset\xe2\x80\xa6"),
+        juce::String::fromUTF8 ("Rename preset\xe2\x80\xa6"),
+        juce::String::fromUTF8 ("Delete preset\xe2\x80\xa6"),
+        "---",
+        "Use as default for new instances",
+        "Reset default to Init (off)",
+        "Show preset folder",
+    };
+    EXPECT_EQ (lines, expected) << lines.joinIntoString ("\n");
+}
+
+TEST_F (EditorUserPresets, RenameAndDeleteNeedALoadedUserPreset)
+{
+    processor.applyPreset (3);
+    const auto lines = describe (editor->createPresetMenu());
+    EXPECT_TRUE (lines.contains ("  No presets saved yet (off)"));
+    EXPECT_TRUE (lines.contains (juce::String::fromUTF8 ("Rename preset\xe2\x80\xa6 (off)")));
+    EXPECT_TRUE (lines.contains (juce::String::fromUTF8 ("Delete preset\xe2\x80\xa6 (off)")));
+}
+
+TEST_F (EditorUserPresets, TheArrowsStepThroughTheFactoryPresetsThenTheUsersAndWrap)
+{
+    writePreset ("B.qrwpreset", -31.0f);
+    writePreset ("A/Inner.qrwpreset", -32.0f);
+    write ("Bad.qrwpreset", "");
+
+    processor.applyPreset ((int) factoryPresets().size() - 1);
+
+    // The factory's last, then the user's in menu order (the bad one skipped), then Init again.
+    const std::vector<std::pair<juce::String, float>> forward { { "Inner", -32.0f }, { "B", -31.0f }, { "Init", -18.0f } };
+
+    for (const auto& [name, thresholdDb] : forward)
+    {
+        display().onStep (+1);
+        EXPECT_EQ (processor.getCurrentPresetName(), name);
+        EXPECT_EQ (threshold(), thresholdDb) << name;
+    }
+
+    display().onStep (-1);
+    EXPECT_EQ (processor.getCurrentPresetName(), "B");
+    EXPECT_EQ (processor.getCurrentPresetFile(), "B.qrwpreset");
+}
+
+TEST_F (EditorUserPresets, AUserPresetFromTheMenuIsAppliedAndShownWithAModifiedMark)
+{
+    writePreset ("Mine.qrwpreset", -27.0f);
+    editor->createPresetMenu();
+    editor->handlePresetMenuResult (Editor::firstUserPresetItem);
+
+    EXPECT_EQ (threshold(), -27.0f);
+    editor->timerCallback();
+    EXPECT_EQ (displayedName(), "Mine");
+
+    auto* parameter = processor.apvts.getParameter ("cp_threshold");
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (-12.0f));
+    editor->timerCallback();
+    EXPECT_EQ (displayedName(), "Mine *");
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (-27.0f));
+    editor->timerCallback();
+    EXPECT_EQ (displayedName(), "Mine");
+}
+
+TEST_F (EditorUserPresets, SavingAsksForANameRefusesBadOnesAndAsksBeforeReplacing)
+{
+    auto& prompt = editor->getPrompt();
+    editor->handlePresetMenuResult (Editor::savePresetItem);
+    ASSERT_TRUE (prompt.isOpen());
+
+    // A name that would leave the folder: refused, with the reason, and nothing written.
+    prompt.field.setText ("../escape", juce::sendNotification);
+    prompt.submit();
+    EXPECT_TRUE (prompt.isOpen());
+    EXPECT_TRUE (prompt.message.getText().contains ("/")) << prompt.message.getText();
+    EXPECT_FALSE (folder().getParentDirectory().getChildFile ("escape.qrwpreset").exists());
+
+    // Enter saves.
+    prompt.field.setText ("Vocal chain", juce::sendNotification);
+    EXPECT_TRUE (prompt.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_FALSE (prompt.isOpen());
+    EXPECT_TRUE (folder().getChildFile ("Vocal chain.qrwpreset").existsAsFile());
+    editor->timerCallback();
+    EXPECT_EQ (displayedName(), "Vocal chain");
+
+    // The same name again asks first; Escape keeps the file as it was.
+    auto* parameter = processor.apvts.getParameter ("cp_threshold");
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (-40.0f));
+    editor->savePreset();
+    prompt.submit();
+    ASSERT_TRUE (prompt.isOpen());
+    EXPECT_TRUE (prompt.message.getText().contains ("already exists"));
+    EXPECT_TRUE (prompt.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (prompt.isOpen());
+
+    const auto parameters = presetParametersOf (processor.apvts);
+    EXPECT_EQ (PresetFile::read (folder().getChildFile ("Vocal chain.qrwpreset"), parameters).preset.values[thresholdIndex], -18.0f);
+
+    // Asked again and confirmed, it is replaced.
+    editor->savePreset();
+    prompt.submit();
+    prompt.submit();
+    EXPECT_EQ (PresetFile::read (folder().getChildFile ("Vocal chain.qrwpreset"), parameters).preset.values[thresholdIndex], -40.0f);
+}
+
+TEST_F (EditorUserPresets, RenameAndDeleteWorkOnTheLoadedPreset)
+{
+    const auto file = writePreset ("Old.qrwpreset", -25.0f);
+    editor->createPresetMenu();
+    editor->handlePresetMenuResult (Editor::firstUserPresetItem);
+
+    auto& prompt = editor->getPrompt();
+    editor->handlePresetMenuResult (Editor::renamePresetItem);
+    prompt.field.setText ("New", juce::sendNotification);
+    prompt.submit();
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (folder().getChildFile ("New.qrwpreset").existsAsFile());
+    EXPECT_EQ (processor.getCurrentPresetName(), "New");
+    EXPECT_EQ (processor.getCurrentPresetFile(), "New.qrwpreset");
+
+    editor->handlePresetMenuResult (Editor::deletePresetItem);
+    EXPECT_TRUE (prompt.message.getText().contains ("Delete \"New\""));
+    prompt.submit();
+    EXPECT_FALSE (folder().getChildFile ("New.qrwpreset").exists());
+    EXPECT_EQ (processor.getCurrentPresetFile(), "");
+    EXPECT_EQ (threshold(), -25.0f) << "the settings stay";
+}
+
+TEST_F (EditorUserPresets, TheDefaultCommandsWriteAndRemoveTheDefault)
+{
+    processor.applyPreset (7);
+    editor->handlePresetMenuResult (Editor::useAsDefaultItem);
+    ASSERT_TRUE (editor->getPresetLibrary().getDefaultFile().existsAsFile());
+
+    std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
+    EXPECT_EQ (dynamic_cast<Processor&> (*fresh).getCurrentPresetName(), factoryPresets()[7].name);
+
+    editor->handlePresetMenuResult (Editor::resetDefaultItem);
+    EXPECT_FALSE (editor->getPresetLibrary().getDefaultFile().exists());
+    fresh.reset (createPluginFilter());
+    EXPECT_EQ (dynamic_cast<Processor&> (*fresh).getCurrentPresetName(), "Init");
+}
+
+TEST_F (EditorTest, TheABSwitchesSelectTheSlotAndTheCopyButtonNamesItsDirection)
+{
+    auto& a = child<juce::TextButton> (slotAChild);
+    auto& b = child<juce::TextButton> (slotBChild);
+    auto& copy = child<juce::TextButton> (copySlotChild);
+    const auto arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+
+    EXPECT_TRUE (a.getToggleState());
+    EXPECT_FALSE (b.getToggleState());
+    EXPECT_EQ (copy.getButtonText(), "A" + arrow + "B");
+
+    processor.applyPreset (5);
+    b.triggerClick();
+    dispatchPendingMessages();
+
+    EXPECT_EQ (processor.getActiveSlot(), Processor::Slot::b);
+    EXPECT_TRUE (b.getToggleState());
+    EXPECT_FALSE (a.getToggleState());
+    EXPECT_EQ (copy.getButtonText(), "B" + arrow + "A");
+    EXPECT_EQ (processor.getCurrentPresetName(), "Init");
+
+    copy.triggerClick();
+    a.triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ (processor.getCurrentPresetName(), "Init") << "B was copied to A";
+}
+
+TEST_F (EditorTest, ThePresetMenuOpensAtTheEditorsScale)
+{
+    for (const auto scale : { 1.0, 1.5, 2.0 })
+    {
+        editor->setBoundsConstrained (sizeAt (scale));
+        const auto& anchor = *editor->getChildComponent (presetMenuAnchorChild);
+        EXPECT_NEAR (juce::Component::getApproximateScaleFactorForComponent (&anchor), scale, 1.0e-3);
+        EXPECT_EQ (editor->getLocalArea (&anchor, anchor.getLocalBounds()), display().getBounds()) << scale;
+    }
 }
 
 } // namespace

@@ -1,11 +1,20 @@
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+
+#include <cstdlib>
 
 int main (int argc, char** argv)
 {
     // The parameter tree uses timers and asynchronous updates, which need a message manager;
     // the test thread plays the message thread.
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // No test reads or writes the user's own presets: the preset folder is a fresh one.
+    const cp::test::TemporaryFolder presets;
+    setenv ("QRW_PRESET_DIR", presets.get().getFullPathName().toRawUTF8(), 1);
+
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }

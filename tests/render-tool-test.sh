@@ -8,6 +8,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# The user's presets are a folder of this run's own, never the real one.
+export QRW_PRESET_DIR="$work/presets"
+
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Runs the tool and expects exit code $1 and, for failures, exactly one line on stderr.
@@ -35,6 +38,23 @@ expect_exit 0 --load-state "$work/a.state" --save-state "$work/b.state"
 cmp -s "$work/a.state" "$work/b.state" || fail "state did not round-trip"
 expect_exit 0 --save-state "$work/init.state"
 cmp -s "$work/a.state" "$work/init.state" && fail "state ignores the preset"
+
+# Preset files: written from the settings, applied again to the same settings, listed and found
+# by name in the user's folder.
+expect_exit 0 --preset "Drum bus: glue" --set cp_threshold=-31.5 --save-preset "$work/glue.qrwpreset"
+grep -q 'value="-31.5 dB"' "$work/glue.qrwpreset" || fail "preset file lacks the threshold in dB"
+mkdir -p "$work/again" "$QRW_PRESET_DIR/Mine"
+expect_exit 0 --preset "$work/glue.qrwpreset" --save-preset "$work/again/glue.qrwpreset"
+cmp -s "$work/glue.qrwpreset" "$work/again/glue.qrwpreset" || fail "preset file did not round-trip"
+cp "$work/glue.qrwpreset" "$QRW_PRESET_DIR/Mine/"
+printf 'junk' > "$QRW_PRESET_DIR/broken.qrwpreset"
+expect_exit 0 --list-presets
+grep -q "^  Mine/glue$" "$work/stdout" || fail "--list-presets does not list the user's preset"
+grep -q "^  broken  (not an XML file)$" "$work/stdout" || fail "--list-presets does not say why a preset is broken"
+expect_exit 0 --preset "Mine/glue" --demo "$work/mine.wav"
+grep -q "glue" "$work/stdout" || fail "user preset not reported"
+expect_exit 1 --preset "$QRW_PRESET_DIR/broken.qrwpreset" --demo "$work/o.wav"
+expect_exit 1 --preset "$work/missing.qrwpreset" --demo "$work/o.wav"
 
 # Bad input: one line, non-zero exit, and the input file is never touched.
 cp "$work/demo.wav" "$work/keep.wav"

@@ -35,9 +35,30 @@ int distance (const juce::String& a, const juce::String& b)
 
     return row.back();
 }
+
+/** A user preset's name as --list-presets shows it: its path in the folder without the extension. */
+juce::String userPresetName (const PresetLibrary::Entry& entry)
+{
+    auto path = entry.subFolders;
+    path.add (entry.name);
+    return path.joinIntoString ("/");
+}
+
+void applyPresetFile (Processor& processor, const juce::File& file, const PresetLibrary& library)
+{
+    auto read = PresetFile::read (file, presetParametersOf (processor.apvts));
+
+    if (! read.isValid())
+        throw std::runtime_error (("preset '" + file.getFullPathName() + "' cannot be applied: " + read.problem).toStdString());
+
+    if (read.preset.name.isEmpty())
+        read.preset.name = file.getFileNameWithoutExtension();
+
+    processor.applyUserPreset (read.preset, library.relativePathOf (file));
+}
 } // namespace
 
-int findPreset (const juce::String& name)
+int findFactoryPreset (const juce::String& name)
 {
     const auto& presets = factoryPresets();
 
@@ -45,10 +66,41 @@ int findPreset (const juce::String& name)
         if (name == presets[i].name)
             return (int) i;
 
+    return -1;
+}
+
+void applyPresetChoice (Processor& processor, const juce::String& choice, const PresetLibrary& library)
+{
+    if (const auto index = findFactoryPreset (choice); index >= 0)
+    {
+        processor.applyPreset (index);
+        return;
+    }
+
+    if (choice.endsWithIgnoreCase (PresetFile::extension))
+    {
+        applyPresetFile (processor, juce::File::getCurrentWorkingDirectory().getChildFile (choice), library);
+        return;
+    }
+
+    const auto userPresets = library.list (presetParametersOf (processor.apvts));
+
+    for (const auto& entry : userPresets)
+    {
+        if (userPresetName (entry) == choice)
+        {
+            applyPresetFile (processor, entry.file, library);
+            return;
+        }
+    }
+
     std::vector<std::pair<int, juce::String>> ranked;
 
-    for (const auto& preset : presets)
-        ranked.emplace_back (distance (name, preset.name), preset.name);
+    for (const auto& preset : factoryPresets())
+        ranked.emplace_back (distance (choice, preset.name), preset.name);
+
+    for (const auto& entry : userPresets)
+        ranked.emplace_back (distance (choice, userPresetName (entry)), userPresetName (entry));
 
     std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -57,12 +109,21 @@ int findPreset (const juce::String& name)
     for (size_t i = 0; i < 3; ++i)
         nearest.add ("'" + ranked[i].second + "'");
 
-    throw UsageError ("unknown preset '" + name + "'; nearest: " + nearest.joinIntoString (", ")
+    throw UsageError ("unknown preset '" + choice + "'; nearest: " + nearest.joinIntoString (", ")
                           + " (--list-presets shows all)",
                       UsageError::Hint::none);
 }
 
-juce::String listPresets()
+void savePresetFile (Processor& processor, const juce::File& file)
+{
+    const auto parameters = presetParametersOf (processor.apvts);
+    const auto written = PresetFile::write ({ file.getFileNameWithoutExtension(), currentValuesOf (parameters) }, parameters, file);
+
+    if (written.failed())
+        throw std::runtime_error (("cannot write preset '" + file.getFullPathName() + "'").toStdString());
+}
+
+juce::String listPresets (const Processor& processor, const PresetLibrary& library)
 {
     juce::String text, category;
 
@@ -76,6 +137,11 @@ juce::String listPresets()
 
         text << "  " << preset.name << "\n";
     }
+
+    text << "User (" << library.getFolder().getFullPathName() << "):\n";
+
+    for (const auto& entry : library.list (presetParametersOf (processor.apvts)))
+        text << "  " << userPresetName (entry) << (entry.isValid() ? juce::String() : "  (" + entry.problem + ")") << "\n";
 
     return text;
 }

@@ -116,12 +116,15 @@ void configure (Processor& processor, const RenderOptions& options)
         loadState (processor, options.loadState);
 
     if (options.preset.isNotEmpty())
-        processor.applyPreset (findPreset (options.preset));
+        applyPresetChoice (processor, options.preset, PresetLibrary());
 
     applyParameterSettings (processor.apvts, options.settings);
 
     if (options.saveState != juce::File())
         saveState (processor, options.saveState);
+
+    if (options.savePreset != juce::File())
+        savePresetFile (processor, options.savePreset);
 }
 
 void render (const RenderOptions& options)
@@ -131,8 +134,10 @@ void render (const RenderOptions& options)
 
     if (options.output == juce::File())
     {
-        std::cout << "state saved to " << options.saveState.getFullPathName() << " (preset "
-                  << processor.getCurrentPresetName() << ")\n";
+        for (const auto& saved : { options.saveState, options.savePreset })
+            if (saved != juce::File())
+                std::cout << (saved == options.saveState ? "state" : "preset") << " saved to " << saved.getFullPathName()
+                          << " (preset " << processor.getCurrentPresetName() << ")\n";
         return;
     }
 
@@ -175,7 +180,7 @@ int main (int argc, char* argv[])
         if (options.help)
             printHelp();
         else if (options.listPresets)
-            std::cout << listPresets();
+            std::cout << listPresets (cp::Processor(), cp::PresetLibrary());
         else
             render (options);
 

@@ -52,9 +52,11 @@ const std::vector<Option>& allOptions()
           [] (RenderOptions& o, const juce::String& value) { o.blockSize = parseBlockSize (value); } },
         { "--set", "ID=VALUE", "set a parameter to a plain value in its own units (repeatable)",
           [] (RenderOptions& o, const juce::String& value) { o.settings.push_back (parseSetting (value)); } },
-        { "--preset", "NAME", "apply a factory preset before any --set",
+        { "--preset", "NAME", "apply a factory or user preset (by the name --list-presets shows) or a FILE.qrwpreset before any --set",
           [] (RenderOptions& o, const juce::String& value) { o.preset = value; } },
-        { "--list-presets", nullptr, "list the factory presets by category",
+        { "--save-preset", "FILE", "save the settings as a preset file (FILE.qrwpreset); files are then optional",
+          [] (RenderOptions& o, const juce::String& value) { o.savePreset = fileFromArgument (value); } },
+        { "--list-presets", nullptr, "list the factory presets by category, then the user's",
           [] (RenderOptions& o, const juce::String&) { o.listPresets = true; } },
         { "--load-state", "FILE", "restore a saved state (as a host stores it) before the preset",
           [] (RenderOptions& o, const juce::String& value) { o.loadState = fileFromArgument (value); } },
@@ -118,8 +120,8 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     if (options.help || options.listPresets)
         return options;
 
-    // Saving a state needs no audio at all.
-    if (options.saveState != juce::File() && files.isEmpty() && ! options.demo)
+    // Saving a state or a preset needs no audio at all.
+    if ((options.saveState != juce::File() || options.savePreset != juce::File()) && files.isEmpty() && ! options.demo)
         return options;
 
     const auto expectedFiles = options.demo ? 1 : 2;

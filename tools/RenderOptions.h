@@ -24,6 +24,7 @@ struct RenderOptions
     juce::String preset;     // applied before the --set values
     juce::File loadState;    // applied before the preset
     juce::File saveState;    // written once the parameters are set
+    juce::File savePreset;   // written once the parameters are set
     juce::File input;  // unset with --demo
     juce::File sidechain; // the side-chain key, when given
     juce::File output;

@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the processor as a saved state, then processes a block and saves the
 // state again: nothing may crash, every parameter must stay in its range, the output finite,
-// and the saved state must restore to the same values.
+// and the saved state must restore to the same values. The same bytes are then read as a preset
+// file and applied: every value finite and in range, and the preset written again reads back to
+// the same values.
 
 #include "FuzzTarget.h"
 
 #include "plugin/Processor.h"
 #include "state/Parameters.h"
+#include "state/PresetFile.h"
 
 #include <cmath>
 #include <cstdint>
@@ -62,5 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         require (restored.apvts.getRawParameterValue (id)->load() == processor.apvts.getRawParameterValue (id)->load());
 
     require (restored.getCurrentPresetName() == processor.getCurrentPresetName());
+
+    const auto parameters = cp::presetParametersOf (processor.apvts);
+    const auto read = cp::PresetFile::fromBytes (data, size, parameters);
+
+    if (read.isValid())
+    {
+        for (size_t i = 0; i < cp::numPresetParameters; ++i)
+        {
+            const auto& range = parameters[i]->getNormalisableRange();
+            require (std::isfinite (read.preset.values[i]) && read.preset.values[i] >= range.start && read.preset.values[i] <= range.end);
+        }
+
+        processor.applyUserPreset (read.preset, {});
+        requireParametersInRange (processor);
+
+        const auto again = cp::PresetFile::fromXml (*cp::PresetFile::toXml (read.preset, parameters), parameters);
+        require (again.isValid() && again.preset.values == read.preset.values);
+    }
+
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 /** Releases the hosting formats (and with them the loaded modules) before JUCE shuts down. */
@@ -9,12 +11,29 @@ struct HostEnvironment : ::testing::Environment
 {
     void TearDown() override { qrw::host::PluginHost::shutdown(); }
 };
+
+/** Points the modules' preset folder at a fresh one: no test reads or writes the user's presets. */
+void usePresetFolder (const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    _putenv_s ("QRW_PRESET_DIR", folder.getFullPathName().toRawUTF8());
+#else
+    setenv ("QRW_PRESET_DIR", folder.getFullPathName().toRawUTF8(), 1);
+#endif
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto presets = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qrw-host-presets-", {}, false);
+    usePresetFolder (presets);
+
     testing::InitGoogleTest (&argc, argv);
     testing::AddGlobalTestEnvironment (new HostEnvironment());
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+
+    presets.deleteRecursively();
+    return result;
 }
