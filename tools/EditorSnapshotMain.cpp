@@ -1,5 +1,5 @@
 // qrw-editor-snapshot: renders the editor, as a host would show it mid-song, into a PNG file, at
-// 100 % or at the size given in per cent (75 to 200).
+// 100 % or at the size given in per cent (75 to 200), optionally with its save-preset dialog open.
 
 #include "editor/Editor.h"
 #include "editor/EditorScale.h"
@@ -44,13 +44,15 @@ void playInto (cp::Processor& processor, cp::Editor& editor, double seconds)
 
 int main (int argc, char* argv[])
 {
-    const juce::StringArray args (argv + 1, argc - 1);
+    juce::StringArray args (argv + 1, argc - 1);
+    const auto showsSaveDialog = args.contains ("--save-dialog");
+    args.removeString ("--save-dialog");
     const auto hasSize = args.size() == 3 && args[0] == "--size";
     const auto percent = hasSize ? args[1].getIntValue() : 100;
 
     if ((args.size() != 1 && ! hasSize) || percent < 75 || percent > 200)
     {
-        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] OUTPUT.png   (PERCENT from 75 to 200)\n";
+        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--save-dialog] OUTPUT.png   (PERCENT from 75 to 200)\n";
         return 2;
     }
 
@@ -69,6 +71,13 @@ int main (int argc, char* argv[])
 
     // Just after a snare hit: the needle is down and both bars are lit.
     playInto (processor, editor, 2.56);
+
+    // The dialog that "Save preset..." opens, with a name typed.
+    if (showsSaveDialog)
+    {
+        editor.savePreset();
+        editor.getPrompt().field.setText ("Kick - punch (room)", juce::sendNotification);
+    }
 
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     target.deleteFile();

@@ -79,10 +79,14 @@ void Prompt::open (const juce::String& titleText, const juce::String& messageTex
     toFront (false);
     resized();
 
-    if (withField)
-        field.grabKeyboardFocus();
-    else
-        grabKeyboardFocus();
+    // Keys go to the dialog at once (a window that is not on screen has no focus to give).
+    if (isShowing())
+    {
+        if (withField)
+            field.grabKeyboardFocus();
+        else
+            grabKeyboardFocus();
+    }
 }
 
 void Prompt::close()

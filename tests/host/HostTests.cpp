@@ -331,6 +331,88 @@ TEST_F (Vst3Module, StateTakenByTheHostRestoresAFreshInstance)
     EXPECT_EQ (pluginState->getStringAttribute ("preset"), "Kick: punch");
 }
 
+/** The host's VST3 state around the plug-in's own state block, and the plug-in's state inside one. */
+juce::MemoryBlock wrapInHostState (const juce::XmlElement& pluginState)
+{
+    juce::MemoryBlock componentState, hostBlob;
+    juce::AudioProcessor::copyXmlToBinary (pluginState, componentState);
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::AudioProcessor::copyXmlToBinary (hostState, hostBlob);
+    return hostBlob;
+}
+
+std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& hostBlob)
+{
+    const auto outer = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+
+    if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock inner;
+    inner.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText());
+    return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+}
+
+TEST_F (Vst3Module, BothABSlotsAndTheActiveOneSurviveTheHostsState)
+{
+    // B is active and plays (threshold -27); A waits in the comparison with its own threshold.
+    const auto project = juce::parseXML (R"(<QRWCompressor preset="Vocal: gentle">
+        <PARAM id="cp_threshold" value="-27"/>
+        <AB active="B"><QRWPreset formatVersion="1" name="Kick: punch"><PARAM id="cp_threshold" value="-33 dB"/></QRWPreset></AB>
+        </QRWCompressor>)");
+    ASSERT_NE (project, nullptr);
+
+    const auto first = load();
+    ASSERT_NE (first, nullptr);
+    const auto blob = wrapInHostState (*project);
+    first->setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (findParameter (*first, "Threshold")->getCurrentValueAsText(), "-27.0 dB");
+
+    juce::MemoryBlock taken;
+    first->getStateInformation (taken);
+    const auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (taken.getData(), (int) taken.getSize());
+
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    const auto state = pluginStateIn (again);
+    ASSERT_NE (state, nullptr);
+
+    const auto* comparison = state->getChildByName ("AB");
+    ASSERT_NE (comparison, nullptr);
+    EXPECT_EQ (comparison->getStringAttribute ("active"), "B");
+    const auto* slotA = comparison->getChildByName ("QRWPreset");
+    ASSERT_NE (slotA, nullptr);
+    EXPECT_EQ (slotA->getStringAttribute ("name"), "Kick: punch");
+    EXPECT_EQ (slotA->getChildByAttribute ("id", "cp_threshold")->getStringAttribute ("value"), "-33 dB");
+    EXPECT_EQ (findParameter (*second, "Threshold")->getCurrentValueAsText(), "-27.0 dB");
+}
+
+TEST_F (Vst3Module, AProjectFromBeforeTheComparisonOpensWithBEqualToA)
+{
+    const auto project = juce::parseXML (R"(<QRWCompressor preset="Kick: punch"><PARAM id="cp_threshold" value="-21.5"/></QRWCompressor>)");
+    ASSERT_NE (project, nullptr);
+
+    const auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto blob = wrapInHostState (*project);
+    instance->setStateInformation (blob.getData(), (int) blob.getSize());
+
+    juce::MemoryBlock taken;
+    instance->getStateInformation (taken);
+    const auto state = pluginStateIn (taken);
+    ASSERT_NE (state, nullptr);
+    ASSERT_NE (state->getChildByName ("AB"), nullptr);
+    EXPECT_EQ (state->getChildByName ("AB")->getStringAttribute ("active"), "A");
+
+    const auto* slotB = state->getChildByName ("AB")->getChildByName ("QRWPreset");
+    ASSERT_NE (slotB, nullptr);
+    EXPECT_EQ (slotB->getStringAttribute ("name"), "Kick: punch");
+    EXPECT_EQ (slotB->getChildByAttribute ("id", "cp_threshold")->getStringAttribute ("value"), "-21.5 dB");
+}
+
 TEST_F (Vst3Module, CreatesItsEditorAt100Percent)
 {
     const auto instance = load();
