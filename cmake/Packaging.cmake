@@ -70,6 +70,44 @@ else()
     install(FILES "${qrw_packaging}/qrw-compressor.desktop" DESTINATION share/applications COMPONENT system)
     install(FILES "${qrw_generated}/qrw-compressor.svg" DESTINATION share/icons/hicolor/scalable/apps COMPONENT system)
 
+    # AppStream metainfo, so software centres list the standalone application with its screenshot
+    # (the editor's, published beside the plug-in's page; docs/editor.png here).
+    set(QRW_RELEASE_DATE "2026-12-15")
+    configure_file("${qrw_packaging}/qrw-compressor.metainfo.xml.in"
+                   "${qrw_generated}/com.quarnwell.qrwcompressor.metainfo.xml" @ONLY)
+    install(FILES "${qrw_generated}/com.quarnwell.qrwcompressor.metainfo.xml" DESTINATION share/metainfo COMPONENT system)
+
+    # Manual pages for both programs, made by help2man from their --help and --version.
+    find_program(QRW_HELP2MAN help2man)
+
+    if(QRW_HELP2MAN)
+        set(man_folder "${qrw_generated}/man")
+        set(man_pages)
+
+        foreach(page IN ITEMS "qrw-render|qrw-render|render WAV files through QRW Compressor, offline"
+                              "qrw-compressor|QRWCompressor_Standalone|QRW Compressor as a standalone application")
+            string(REPLACE "|" ";" page "${page}")
+            list(GET page 0 name)
+            list(GET page 1 target)
+            list(GET page 2 summary)
+
+            add_custom_command(OUTPUT "${man_folder}/${name}.1.gz"
+                COMMAND "${CMAKE_COMMAND}" -E make_directory "${man_folder}"
+                COMMAND "${QRW_HELP2MAN}" --no-info --no-discard-stderr --name "${summary}"
+                        --output "${man_folder}/${name}.1" "$<TARGET_FILE:${target}>"
+                COMMAND gzip -9nf "${man_folder}/${name}.1"
+                DEPENDS ${target}
+                COMMENT "Manual page for ${name}"
+                VERBATIM)
+            list(APPEND man_pages "${man_folder}/${name}.1.gz")
+        endforeach()
+
+        add_custom_target(qrw-manpages DEPENDS ${man_pages})
+        install(FILES ${man_pages} DESTINATION share/man/man1 COMPONENT system)
+    else()
+        message(STATUS "help2man not found: the Debian package gets no manual pages")
+    endif()
+
     # The licence as Debian ships it, the README, and the changelog that a Debian package carries.
     string(TIMESTAMP QRW_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
     string(TIMESTAMP QRW_PACKAGE_YEAR "%Y" UTC)

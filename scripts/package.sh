@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the three packages into dist/ with CPack (see cmake/Packaging.cmake):
-#   qrw-compressor_<version>_amd64.deb                 VST3 and LV2 plug-ins, both programs, desktop entry
+#   qrw-compressor_<version>_amd64.deb                 VST3 and LV2 plug-ins, both programs with their
+#                                                      manual pages, desktop entry, AppStream metainfo
 #   QRW-Compressor-<version>-linux-x86_64.tar.gz      the two bundles and both programs, portable
 #   QRW-Compressor-<version>-windows-x64.zip          the Windows VST3 bundle and both .exe files
 # The Linux Release build is made in build/package, the Windows one in build/windows
-# (scripts/build-windows.sh). The Debian package must pass lintian without errors.
+# (scripts/build-windows.sh). The Debian package must pass lintian without errors or warnings, and
+# its AppStream metainfo appstreamcli's validation.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,11 +14,14 @@ dist="$root/dist"
 linux_dir="$root/build/package"
 windows_dir="$root/build/windows"
 
-"$root/scripts/install-deps.sh" dpkg-dev file lintian
+"$root/scripts/install-deps.sh" dpkg-dev file lintian help2man appstream
 
-# The Linux build that the packages are made from: Release, without tests and benchmarks.
+# The Linux build that the packages are made from: Release, without tests and benchmarks. A build
+# configured before help2man was installed (by the Windows build, for its Linux reference) looks
+# for it again.
+[ ! -f "$linux_dir/CMakeCache.txt" ] || cmake "$linux_dir" > /dev/null
 QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release \
-    QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render
+    QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
 nice "$root/scripts/build-windows.sh" QRWCompressor_VST3 QRWCompressor_Standalone qrw-render
 
 rm -rf "$dist"
@@ -30,9 +35,12 @@ for build_dir in "$linux_dir" "$windows_dir"; do
     find "$staging" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) -exec mv -t "$dist" {} +
 done
 
+echo "== appstreamcli validate"
+appstreamcli validate --no-net "$linux_dir/packaging/com.quarnwell.qrwcompressor.metainfo.xml"
+
 deb="$(find "$dist" -name '*.deb' -print -quit)"
 echo "== lintian $(basename "$deb")"
-lintian --fail-on error --tag-display-limit 0 "$deb"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 
 for package in "$dist"/*; do
     echo "== $(basename "$package"): $(du -h "$package" | cut -f1)"

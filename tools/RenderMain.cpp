@@ -179,6 +179,8 @@ int main (int argc, char* argv[])
 
         if (options.help)
             printHelp();
+        else if (options.version)
+            std::cout << "qrw-render " << JucePlugin_VersionString << '\n';
         else if (options.listPresets)
             std::cout << listPresets (cp::Processor(), cp::PresetLibrary());
         else

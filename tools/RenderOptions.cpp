@@ -68,6 +68,8 @@ const std::vector<Option>& allOptions()
           [] (RenderOptions& o, const juce::String&) { o.demo = true; } },
         { "--help", nullptr, "show this help",
           [] (RenderOptions& o, const juce::String&) { o.help = true; } },
+        { "--version", nullptr, "show the version",
+          [] (RenderOptions& o, const juce::String&) { o.version = true; } },
     };
 
     return options;
@@ -117,7 +119,7 @@ RenderOptions parseRenderOptions (const juce::StringArray& arguments)
         option->apply (options, value);
     }
 
-    if (options.help || options.listPresets)
+    if (options.help || options.version || options.listPresets)
         return options;
 
     // Saving a state or a preset needs no audio at all.

@@ -19,6 +19,7 @@ struct ParameterSetting
 struct RenderOptions
 {
     bool help = false;
+    bool version = false;
     bool listPresets = false;
     bool demo = false;
     juce::String preset;     // applied before the --set values
