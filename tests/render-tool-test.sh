@@ -24,6 +24,9 @@ expect_exit() {
     fi
 }
 
+expect_exit 0 --version
+grep -qx "qrw-render [0-9]*\.[0-9]*\.[0-9]*" "$work/stdout" || fail "--version does not print the version"
+
 expect_exit 0 --demo "$work/demo.wav"
 grep -q "latency" "$work/stdout" || fail "demo summary lacks the latency"
 grep -q "max gain reduction" "$work/stdout" || fail "demo summary lacks the gain reduction"
