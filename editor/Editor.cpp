@@ -113,6 +113,53 @@ Editor::Editor (EditableProcessor& owner)
     inMeter.caption = "IN";
     outMeter.caption = "OUT";
 
+    setTitle (JucePlugin_Name);
+    setDescription (hintText.replace ("\n", " "));
+    grMeter.setTitle ("Gain reduction");
+    inMeter.setTitle ("Input level");
+    outMeter.setTitle ("Output level");
+    grMeter.reading.update (0.0f);
+    inMeter.reading.update (-120.0f);
+    outMeter.reading.update (-120.0f);
+
+    // What a person calls each control, and how far a key press moves a knob: a few presses make
+    // a musical change, Shift refines it, Page Up and Down make a big one.
+    struct KnobKeys
+    {
+        qrwui::Knob& knob;
+        const char* title;
+        qrwui::KnobSlider::KeySteps steps;
+    };
+
+    for (const auto& [knob, title, steps] : { KnobKeys { thresholdKnob, "Threshold", { 1.0, 0.1, 6.0 } },
+                                              KnobKeys { ratioKnob, "Ratio", { 0.5, 0.1, 2.0 } },
+                                              KnobKeys { attackKnob, "Attack", { 1.0, 0.1, 10.0 } },
+                                              KnobKeys { releaseKnob, "Release", { 10.0, 1.0, 100.0 } },
+                                              KnobKeys { kneeKnob, "Knee", { 1.0, 0.1, 3.0 } },
+                                              KnobKeys { makeupKnob, "Make-up", { 0.5, 0.1, 3.0 } },
+                                              KnobKeys { mixKnob, "Mix", { 5.0, 1.0, 25.0 } },
+                                              KnobKeys { sidechainKnob, "Side-chain high-pass", { 10.0, 1.0, 50.0 } },
+                                              KnobKeys { outputKnob, "Output", { 0.5, 0.1, 3.0 } } })
+    {
+        knob.slider.setTitle (title);
+        knob.slider.keySteps = steps;
+    }
+
+    colourSwitch.setTitle ("Colour");
+    autoGainSwitch.setTitle ("Auto gain");
+    externalKeySwitch.setTitle ("External key");
+    listenSwitch.setTitle ("Listen");
+
+    slotAButton.setTitle ("Settings A");
+    slotBButton.setTitle ("Settings B");
+
+    // The link, the grip and the menu's anchor are not stops for the keyboard.
+    for (auto* other : std::initializer_list<juce::Component*> { &footerLink, &grip, &presetMenuAnchor })
+        other->setWantsKeyboardFocus (false);
+
+    grip.setAccessible (false);
+    presetMenuAnchor.setAccessible (false);
+
     for (auto* child : std::initializer_list<juce::Component*> {
              &presetDisplay, &grMeter, &inMeter, &outMeter,
              &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob,
@@ -132,6 +179,14 @@ Editor::Editor (EditableProcessor& owner)
         addAndMakeVisible (child);
 
     refreshSlotButtons();
+
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
+    for (auto* control : getFocusOrder())
+    {
+        control->setWantsKeyboardFocus (true);
+        focusRings.watch (*control);
+    }
 
     // Over everything, the grip too, while it is open; hidden until a preset command asks something.
     prompt.setAlwaysOnTop (true);
@@ -332,6 +387,17 @@ void Editor::timerCallback()
         markNeedsCheck = false;
         presetModified = processorRef.isPresetModified();
         refreshPresetDisplay();
+    }
+
+    // What the meters tell assistive technology, a few times a second.
+    msSinceReadings += getTimerInterval();
+
+    if (msSinceReadings >= readingIntervalMs)
+    {
+        msSinceReadings = 0;
+        grMeter.reading.update (grMeter.needleDb);
+        inMeter.reading.update (inMeter.levelDb);
+        outMeter.reading.update (outMeter.levelDb);
     }
 
     processorRef.inputLevelDb.exchange (-120.0f);
@@ -658,6 +724,53 @@ void Editor::showPresetFolder()
 #else
     folder.startAsProcess();
 #endif
+}
+
+std::vector<juce::Component*> Editor::getFocusOrder()
+{
+    return { &presetDisplay, &slotAButton, &slotBButton, &copySlotButton,
+             &colourSwitch, &externalKeySwitch, &autoGainSwitch, &listenSwitch,
+             &thresholdKnob.slider, &ratioKnob.slider, &attackKnob.slider, &releaseKnob.slider,
+             &kneeKnob.slider, &makeupKnob.slider, &mixKnob.slider, &sidechainKnob.slider, &outputKnob.slider };
+}
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    // Tab follows the controls in reading order, not their positions, and visits nothing else
+    // (not the knobs' value boxes, not the link or the grip). The dialog keeps Tab to itself.
+    struct ControlOrder : juce::ComponentTraverser
+    {
+        explicit ControlOrder (std::vector<juce::Component*> order) : controls (std::move (order)) {}
+
+        juce::Component* getDefaultComponent (juce::Component*) override { return controls.empty() ? nullptr : controls.front(); }
+
+        juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+        juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override { return controls; }
+
+        juce::Component* step (juce::Component* current, int direction) const
+        {
+            const auto found = std::find (controls.begin(), controls.end(), current);
+
+            if (found == controls.end() || controls.empty())
+                return direction > 0 ? controls.front() : controls.back();
+
+            const auto n = (int) controls.size();
+            const auto index = (int) std::distance (controls.begin(), found);
+            return controls[(size_t) ((index + direction + n) % n)];
+        }
+
+        std::vector<juce::Component*> controls;
+    };
+
+    std::vector<juce::Component*> order;
+
+    for (auto* control : getFocusOrder())
+        if (control->isVisible() && control->isEnabled())
+            order.push_back (control);
+
+    return std::make_unique<ControlOrder> (std::move (order));
 }
 
 juce::String Editor::plateText (const juce::String& presetName, bool modified)

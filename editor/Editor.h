@@ -4,10 +4,12 @@
 #include "editor/LevelBar.h"
 #include "state/PresetLibrary.h"
 #include "ui/CornerGrip.h"
+#include "ui/FocusRing.h"
 #include "ui/Knob.h"
 #include "ui/Look.h"
 #include "ui/PresetDisplay.h"
 #include "ui/Prompt.h"
+#include "ui/PushButton.h"
 #include "ui/StaticLayer.h"
 #include "ui/Switch.h"
 #include "ui/VuMeter.h"
@@ -33,7 +35,10 @@ namespace cp
     display at the top right and a link to the companion product in the footer.
 
     A 30 Hz timer animates the meters from the processor's meter feed and repaints a meter only
-    when what it shows has moved by a pixel. Everything that does not move (the panels and text,
+    when what it shows has moved by a pixel; four times a second it brings what the meters tell
+    assistive technology up to date. Every control is reached with Tab and Shift-Tab, shows a
+    focus ring while the keyboard is in use, and is worked from the keyboard and by assistive
+    technology. Everything that does not move (the panels and text,
     the meter face, the wells of the bars, the knob bodies) is painted once per size into the
     window's static layer, which the window, the meters and the knobs blit before drawing what
     moves. The preset display steps through the factory and user presets or opens them as a
@@ -118,6 +123,15 @@ public:
         away from it. */
     static juce::String plateText (const juce::String& presetName, bool modified);
 
+    /** The controls in the order Tab visits them: the preset plate, A, B and the copy, the
+        colour, the side-chain key, auto gain, listen, then the knobs row by row. */
+    std::vector<juce::Component*> getFocusOrder();
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    /** How often the meters' readings for assistive technology are brought up to date. */
+    static constexpr int readingIntervalMs = 250;
+
     /** The painted panels, in design units (pixels at 100 %). */
     juce::Rectangle<int> getMeterPanel() const noexcept { return meterPanel; }
     juce::Rectangle<int> getControlPanel() const noexcept { return controlPanel; }
@@ -157,9 +171,9 @@ private:
     std::unique_ptr<juce::Drawable> logo;
 
     qrwui::PresetDisplay presetDisplay;
-    juce::TextButton slotAButton { "A" };
-    juce::TextButton slotBButton { "B" };
-    juce::TextButton copySlotButton;
+    qrwui::PushButton slotAButton { "A", true };
+    qrwui::PushButton slotBButton { "B", true };
+    qrwui::PushButton copySlotButton;
 
     /** Where the preset menu opens: over the name plate, carrying the editor's scale, so that
         the menu is drawn at the editor's size. */
@@ -194,6 +208,12 @@ private:
     PresetValues markCheckedValues {};
     bool markNeedsCheck = true;
     bool presetModified = false;
+
+    /** Time since the meters' readings were last brought up to date. */
+    int msSinceReadings = readingIntervalMs;
+
+    /** Last, so that it lets go of the controls before they go. */
+    qrwui::KeyboardFocusRings focusRings { *this };
 
     juce::Rectangle<int> meterPanel;
     juce::Rectangle<int> controlPanel;

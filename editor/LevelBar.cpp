@@ -115,4 +115,9 @@ void LevelBar::paint (juce::Graphics& g)
     }
 }
 
+std::unique_ptr<juce::AccessibilityHandler> LevelBar::createAccessibilityHandler()
+{
+    return reading.createHandler (-120.0, 0.0);
+}
+
 } // namespace cp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AccessibleReading.h"
 #include "ui/StaticArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,6 +44,12 @@ struct LevelBar : public juce::Component,
     juce::String caption;
     float levelDb = -120.0f;
     float peakDb = -120.0f;
+
+    /** What assistive technology reads, under the bar's title: the level in dB, or "silence".
+        The owner updates it. */
+    qrwui::AccessibleReading reading { *this, [] (float db) { return db <= -100.0f ? juce::String ("silence") : juce::String (db, 1) + " dB"; } };
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     /** One bit per segment, set when it is lit. */

@@ -1,9 +1,11 @@
 // qrw-editor-snapshot: renders the editor, as a host would show it mid-song, into a PNG file, at
-// 100 % or at the size given in per cent (75 to 200), optionally with its save-preset dialog open.
+// 100 % or at the size given in per cent (75 to 200), optionally with its save-preset dialog open
+// or with the focus ring on a knob.
 
 #include "editor/Editor.h"
 #include "editor/EditorScale.h"
 #include "plugin/Processor.h"
+#include "ui/FocusRing.h"
 #include "tools/DemoSignal.h"
 
 #include <iostream>
@@ -46,13 +48,15 @@ int main (int argc, char* argv[])
 {
     juce::StringArray args (argv + 1, argc - 1);
     const auto showsSaveDialog = args.contains ("--save-dialog");
+    const auto showsFocus = args.contains ("--focus");
     args.removeString ("--save-dialog");
+    args.removeString ("--focus");
     const auto hasSize = args.size() == 3 && args[0] == "--size";
     const auto percent = hasSize ? args[1].getIntValue() : 100;
 
     if ((args.size() != 1 && ! hasSize) || percent < 75 || percent > 200)
     {
-        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--save-dialog] OUTPUT.png   (PERCENT from 75 to 200)\n";
+        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--save-dialog] [--focus] OUTPUT.png   (PERCENT from 75 to 200)\n";
         return 2;
     }
 
@@ -71,6 +75,12 @@ int main (int argc, char* argv[])
 
     // Just after a snare hit: the needle is down and both bars are lit.
     playInto (processor, editor, 2.56);
+
+    // The focus ring on the threshold knob, as after Tab from the keyboard.
+    if (showsFocus)
+        for (auto* control : editor.getFocusOrder())
+            if (control->getTitle() == "Threshold")
+                qrwui::setFocusRingShown (*control, true);
 
     // The dialog that "Save preset..." opens, with a name typed.
     if (showsSaveDialog)

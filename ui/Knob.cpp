@@ -23,6 +23,7 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     label.setFont (monospacedFont (10.5f, juce::Font::bold));
     label.setColour (juce::Label::textColourId, Palette::textDim);
     label.setInterceptsMouseClicks (false, false);
+    label.setAccessible (false); // the slider carries the title
     addAndMakeVisible (label);
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, slider);

@@ -1,7 +1,9 @@
 #include "ui/KnobSlider.h"
 
+#include "ui/AccessibleValue.h"
 #include "ui/Backdrop.h"
 #include "ui/DesignScale.h"
+#include "ui/FocusRing.h"
 #include "ui/Look.h"
 #include "ui/StaticLayer.h"
 
@@ -63,6 +65,69 @@ void KnobSlider::paint (juce::Graphics& g)
 
     g.addTransform (juce::AffineTransform::scale (getDesignScale (*this)));
     look->drawKnobPointer (g, getKnobArea(), angle, findColour (juce::Slider::rotarySliderFillColourId));
+
+    // Around the knob and its value box, inside the slider's bounds.
+    if (isFocusRingShown (*this))
+        drawFocusRing (g, getLocalBounds().toFloat() / getDesignScale (*this), 6.0f, 1.0f);
+}
+
+double KnobSlider::stepOrInterval (double step) const noexcept
+{
+    if (step > 0.0)
+        return step;
+
+    return getInterval() > 0.0 ? getInterval() : (getMaximum() - getMinimum()) / 100.0;
+}
+
+bool KnobSlider::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto modifiers = key.getModifiers();
+    const auto fine = stepOrInterval (modifiers.isShiftDown() ? keySteps.finer : keySteps.fine);
+
+    // Keys with Ctrl, Alt or Command belong to the host (and Shift only refines the arrows).
+    if (modifiers.isCtrlDown() || modifiers.isAltDown() || modifiers.isCommandDown())
+        return false;
+
+    double target;
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        target = getValue() + fine;
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        target = getValue() - fine;
+    else if (code == juce::KeyPress::pageUpKey)
+        target = getValue() + stepOrInterval (keySteps.coarse);
+    else if (code == juce::KeyPress::pageDownKey)
+        target = getValue() - stepOrInterval (keySteps.coarse);
+    else if (code == juce::KeyPress::homeKey)
+        target = getMinimum();
+    else if (code == juce::KeyPress::endKey)
+        target = getMaximum();
+    else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && isDoubleClickReturnEnabled())
+        target = getDoubleClickReturnValue();
+    else
+        return false;
+
+    // One press, one gesture: the host sees it begin and end, as for a drag.
+    const ScopedDragNotification gesture (*this);
+    setValue (juce::jlimit (getMinimum(), getMaximum(), target), juce::sendNotificationSync);
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> KnobSlider::createAccessibilityHandler()
+{
+    AccessibleValue::Functions value;
+    value.get = [this] { return getValue(); };
+    value.text = [this] { return getTextFromValue (getValue()); };
+    value.set = [this] (double newValue)
+    {
+        const ScopedDragNotification gesture (*this);
+        setValue (newValue, juce::sendNotificationSync);
+    };
+    value.range = [this] { return AccessibleValue::AccessibleValueRange ({ getMinimum(), getMaximum() }, stepOrInterval (keySteps.fine)); };
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<AccessibleValue> (std::move (value)) });
 }
 
 } // namespace qrwui

@@ -1,6 +1,7 @@
 #include "ui/Look.h"
 
 #include "ui/DesignScale.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -157,6 +158,9 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& button, const 
         g.setColour (juce::Colours::white.withAlpha (shouldDrawButtonAsDown ? 0.08f : 0.04f));
         g.fillRoundedRectangle (bounds, cornerRadius);
     }
+
+    if (isFocusRingShown (button))
+        drawFocusRing (g, bounds, cornerRadius, scale);
 }
 
 void Look::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)

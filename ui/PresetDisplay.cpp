@@ -1,12 +1,91 @@
 #include "ui/PresetDisplay.h"
 
+#include "ui/AccessibleValue.h"
 #include "ui/DesignScale.h"
+#include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PanelPainters.h"
 
 namespace qrwui
 {
+
+PresetDisplay::PresetDisplay()
+{
+    setWantsKeyboardFocus (true);
+    setTitle ("Preset");
+
+    for (auto* arrow : { &previous, &next })
+        addAndMakeVisible (arrow);
+}
+
+PresetDisplay::Arrow::Arrow (PresetDisplay& owner, int direction)
+    : plate (owner), step (direction)
+{
+    setInterceptsMouseClicks (false, false);
+    setTitle (direction < 0 ? "Previous preset" : "Next preset");
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetDisplay::Arrow::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this]
+        {
+            if (plate.onStep)
+                plate.onStep (step);
+        }));
+}
+
+void PresetDisplay::resized()
+{
+    const auto zone = juce::roundToInt ((float) arrowZoneWidth * getDesignScale (*this));
+    auto area = getLocalBounds();
+    previous.setBounds (area.removeFromLeft (juce::jmin (zone, area.getWidth())));
+    next.setBounds (area.removeFromRight (juce::jmin (zone, area.getWidth())));
+}
+
+bool PresetDisplay::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && onStep)
+    {
+        onStep (code == juce::KeyPress::leftKey ? -1 : 1);
+        return true;
+    }
+
+    if ((code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey) && onClick)
+    {
+        onClick();
+        return true;
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetDisplay::createAccessibilityHandler()
+{
+    AccessibleValue::Functions value;
+    value.get = [] { return 0.0; };
+    value.text = [this] { return presetName; };
+    value.range = [] { return AccessibleValue::AccessibleValueRange(); };
+
+    const auto open = [this]
+    {
+        if (onClick)
+            onClick();
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::comboBox,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, open)
+                                    .addAction (juce::AccessibilityActionType::showMenu, open),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<AccessibleValue> (std::move (value)) });
+}
 
 void PresetDisplay::mouseDown (const juce::MouseEvent& event)
 {
@@ -64,6 +143,9 @@ void PresetDisplay::paint (juce::Graphics& g)
     juce::Path right;
     right.addTriangle (x + w - 18.0f, cy - 5.0f, x + w - 18.0f, cy + 5.0f, x + w - 10.0f, cy);
     g.fillPath (right);
+
+    if (isFocusRingShown (*this))
+        drawFocusRing (g, bounds, 5.0f, 1.0f);
 }
 
 } // namespace qrwui

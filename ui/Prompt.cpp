@@ -18,6 +18,7 @@ Prompt::Prompt()
 {
     setVisible (false);
     setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     title.setColour (juce::Label::textColourId, Palette::accent);
     message.setColour (juce::Label::textColourId, Palette::text);
@@ -71,6 +72,7 @@ void Prompt::open (const juce::String& titleText, const juce::String& messageTex
     showsProblem = false;
     title.setText (titleText, juce::dontSendNotification);
     message.setText (messageText, juce::dontSendNotification);
+    setTitle (titleText);
     message.setColour (juce::Label::textColourId, Palette::text);
     confirmButton.setButtonText (confirmText);
     field.setVisible (withField);
@@ -169,6 +171,11 @@ void Prompt::resized()
     }
 
     message.setBounds (area);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Prompt::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::dialogWindow);
 }
 
 bool Prompt::keyPressed (const juce::KeyPress& key)

@@ -38,6 +38,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The dialog's panel in the window, at the window's design scale. */
     juce::Rectangle<int> getPanelBounds() const;

@@ -32,6 +32,16 @@ struct Switch : public juce::Component,
     /** Lights the buttons in `colour` instead of amber: for a switch whose On is a warning. */
     void setLitColour (juce::Colour colour);
 
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Selects option `index` (clamped), or toggles a one-option switch, as one host gesture. */
+    void select (int index);
+
+    /** The option the parameter selects now (for a toggle: 1 when on). */
+    int getSelectedIndex() const;
+
     juce::AudioProcessorValueTreeState& state;
     juce::String paramId;
     juce::Label label;

@@ -20,7 +20,8 @@ constexpr auto halfSweep = 0.82f; // the scale spans +-0.82 rad (about 47 degree
 
 VuMeter::VuMeter (juce::String captionText, float minimumDb, float maximumDb, std::vector<float> tickValues,
                   bool isGainReductionMeter)
-    : caption (std::move (captionText)),
+    : reading (*this, [this] (float db) { return juce::String (gainReductionMode ? std::abs (db) : db, 1) + " dB"; }),
+      caption (std::move (captionText)),
       minDb (minimumDb),
       maxDb (maximumDb),
       ticks (std::move (tickValues)),
@@ -201,6 +202,11 @@ void VuMeter::paintNeedle (juce::Graphics& g, const Geometry& geometry) const
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.28f), fx, fy,
                                              juce::Colours::white.withAlpha (0.0f), fx, fy + 0.5f * fh, false));
     g.fillRoundedRectangle ({ fx, fy, fw, juce::jmax (0.45f * fh, 0.0f) }, 6.0f);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VuMeter::createAccessibilityHandler()
+{
+    return reading.createHandler (gainReductionMode ? 0.0 : (double) minDb, gainReductionMode ? (double) -minDb : (double) maxDb);
 }
 
 } // namespace qrwui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AccessibleReading.h"
 #include "ui/StaticArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,6 +58,12 @@ public:
     /** True when needleDb puts the needle's tip at least a pixel away from where the last paint
         drew it (or nothing has been painted yet). */
     bool needleHasMoved() const;
+
+    /** What assistive technology reads, under the meter's title: the value in dB (a gain
+        reduction as the amount taken away, "4.5 dB"). The owner updates it. */
+    AccessibleReading reading;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     juce::String caption;
     float minDb;
