@@ -450,17 +450,7 @@ void Editor::stepPreset (int direction)
         return;
     }
 
-    const auto& entry = *applicable[(size_t) (next - numFactory)];
-    auto read = PresetFile::read (entry.file, presetParametersOf (processorRef.apvts));
-
-    if (! read.isValid())
-    {
-        showProblem ("Preset", "\"" + entry.name + "\" cannot be applied: " + read.problem + ".");
-        return;
-    }
-
-    read.preset.name = entry.name;
-    processorRef.applyUserPreset (read.preset, library.relativePathOf (entry.file));
+    applyUserPresetFile (*applicable[(size_t) (next - numFactory)]);
 }
 
 juce::PopupMenu Editor::createPresetMenu()
@@ -593,8 +583,12 @@ void Editor::handlePresetMenuResult (int result)
     if (result < firstUserPresetItem || index >= listedUserPresets.size())
         return;
 
-    // Read again: the file may have changed since the menu opened.
-    const auto& entry = listedUserPresets[index];
+    applyUserPresetFile (listedUserPresets[index]);
+}
+
+void Editor::applyUserPresetFile (const PresetLibrary::Entry& entry)
+{
+    // Read again: the file may have changed since the folder was listed.
     auto read = PresetFile::read (entry.file, presetParametersOf (processorRef.apvts));
 
     if (! read.isValid())

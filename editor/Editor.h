@@ -153,6 +153,9 @@ private:
     void refreshPresetDisplay();
     void refreshSlotButtons();
 
+    /** Reads a user preset's file and applies it, or says why it cannot be applied. */
+    void applyUserPresetFile (const PresetLibrary::Entry& entry);
+
     /** The user preset that the processor last applied, if its file is still in the folder. */
     juce::File currentUserPresetFile() const;
 

@@ -4,6 +4,7 @@
 #include "editor/Editor.h"
 #include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
+#include "tests/ui/UiTestSupport.h"
 #include "tools/WindowManagerAtoms.h"
 #include "ui/CornerGrip.h"
 #include "ui/FocusRing.h"
@@ -15,24 +16,10 @@
 
 #include <map>
 
-namespace juce
-{
-// The message loop's own dispatch step (juce_events); JUCE exposes it only through the modal
-// loops, which this build switches off.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace cp::test
 {
 namespace
 {
-
-void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
 
 // Before JUCE opens the display (the first editor does) and looks up the atoms a window manager
 // would have made: on Xvfb there is none.
@@ -305,7 +292,7 @@ TEST_F (EditorOnTheDisplay, TheABSwitchesSelectTheirSlotAsOneBurstOfGestures)
     processor.applyPreset (9);
     gestures = {};
     EXPECT_TRUE (handler ("Settings B").getActions().invoke (juce::AccessibilityActionType::press));
-    dispatchPendingMessages(); // a button's click comes as a message
+    qrwui::test::dispatchPendingMessages(); // a button's click comes as a message
     EXPECT_EQ (processor.getActiveSlot(), Processor::Slot::b);
 
     for (size_t i = 0; i < numPresetParameters; ++i)
@@ -316,7 +303,7 @@ TEST_F (EditorOnTheDisplay, TheABSwitchesSelectTheirSlotAsOneBurstOfGestures)
 
     // Toggle, as a screen reader may do it, chooses too.
     EXPECT_TRUE (handler ("Settings A").getActions().invoke (juce::AccessibilityActionType::toggle));
-    dispatchPendingMessages();
+    qrwui::test::dispatchPendingMessages();
     EXPECT_EQ (processor.getActiveSlot(), Processor::Slot::a);
     EXPECT_EQ (processor.getCurrentPresetName(), factoryPresets()[9].name);
 }
@@ -479,9 +466,7 @@ TEST (FocusRings, FollowTheFocusWhileTheKeyboardIsInUseAndAClickHidesThem)
     EXPECT_FALSE (qrwui::isFocusRingShown (second));
 
     // A click anywhere in the window hides it, and the next focus change shows none.
-    const auto& source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    rings.mouseDown (juce::MouseEvent (source, {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &second, &second, now, {}, now, 1, false));
+    rings.mouseDown (qrwui::test::mouseEventAt (second, {}));
     EXPECT_FALSE (qrwui::isFocusRingShown (first));
     rings.globalFocusChanged (&second);
     EXPECT_FALSE (qrwui::isFocusRingShown (second));
