@@ -91,10 +91,13 @@ else()
             list(GET page 1 target)
             list(GET page 2 summary)
 
+            # help2man runs the program through the shell, which would split a path with a space
+            # ("QRW Compressor"): it runs it through a link of the installed name instead.
             add_custom_command(OUTPUT "${man_folder}/${name}.1.gz"
-                COMMAND "${CMAKE_COMMAND}" -E make_directory "${man_folder}"
+                COMMAND "${CMAKE_COMMAND}" -E make_directory "${man_folder}/bin"
+                COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE:${target}>" "${man_folder}/bin/${name}"
                 COMMAND "${QRW_HELP2MAN}" --no-info --no-discard-stderr --name "${summary}"
-                        --output "${man_folder}/${name}.1" "$<TARGET_FILE:${target}>"
+                        --output "${man_folder}/${name}.1" "${man_folder}/bin/${name}"
                 COMMAND gzip -9nf "${man_folder}/${name}.1"
                 DEPENDS ${target}
                 COMMENT "Manual page for ${name}"

@@ -146,16 +146,24 @@ juce::String optionsHelp()
 {
     juce::String text;
     text << "Usage: qrw-render [options] INPUT.wav OUTPUT.wav\n"
-         << "       qrw-render [options] --demo OUTPUT.wav\n\n"
+         << "   or: qrw-render [options] --demo OUTPUT.wav\n\n"
          << "Renders a mono or stereo WAV file through QRW Compressor and writes a 32-bit float WAV\n"
          << "of the same length, sample rate and channel count, time-aligned with the input.\n\n"
          << "Options:\n";
 
-    for (const auto& option : allOptions())
+    const auto synopsisOf = [] (const Option& option)
     {
-        const auto synopsis = juce::String (option.name) + (option.argument != nullptr ? juce::String (" ") + option.argument : "");
-        text << "  " << synopsis.paddedRight (' ', 18) << option.description << "\n";
-    }
+        return juce::String (option.name) + (option.argument != nullptr ? juce::String (" ") + option.argument : "");
+    };
+
+    // The descriptions line up two spaces after the longest option, as manual pages read them.
+    int width = 0;
+
+    for (const auto& option : allOptions())
+        width = juce::jmax (width, synopsisOf (option).length() + 2);
+
+    for (const auto& option : allOptions())
+        text << "  " << synopsisOf (option).paddedRight (' ', width) << option.description << "\n";
 
     return text;
 }
