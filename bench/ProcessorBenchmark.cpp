@@ -1,16 +1,24 @@
 // Cost of the signal path at 48 kHz, 512-sample blocks: the whole processBlock in each colour
-// mode (stereo, and mono in Warm), the compressor alone, our 4x oversampler alone (up and down, no
-// shaping), and JUCE's bare 4x oversampler with the same filters, which the colour stage used to
-// be built on and which is the yardstick for its cost. processBlockByInput compares, in each colour
+// mode on each SIMD path (avx 0: the SSE2 kernels, 1: the AVX ones, where the CPU has them), and
+// mono in Warm; the compressor alone, our 4x oversampler alone (up and down, no shaping), and
+// JUCE's bare 4x oversampler with the same filters, which the colour stage used to be built on
+// and which is the yardstick for its cost. firstBlockAfterClean is the Warm or Tape block that
+// ends a long run of Clean, which catches up the colour path that Clean skips. processBlockByInput compares, in each colour
 // mode, a normal block with one of 1e-30 amplitude (whose filter tails decay into the denormal
 // range) and with digital silence: all three should cost the same.
 
 #include "dsp/Oversampler.h"
+#include "dsp/SimdPath.h"
 #include "plugin/Processor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -30,6 +38,23 @@ juce::AudioBuffer<float> makeNoise (float peak = 0.5f, int numChannels = 2)
     return buffer;
 }
 
+/** Units prepared while it lives take the SSE2 kernels (0) or the AVX ones (1). */
+struct ScopedSimdPath
+{
+    explicit ScopedSimdPath (std::int64_t avx) { cp::forceSimdPath (avx != 0 ? cp::SimdPath::avx : cp::SimdPath::sse2); }
+    ~ScopedSimdPath() { cp::forceSimdPath (std::nullopt); }
+};
+
+/** Sets parameters to plain values, as a host would. */
+void setParameters (cp::Processor& processor, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (const auto& [id, value] : values)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
 void reportFrames (benchmark::State& state)
 {
     state.SetItemsProcessed (state.iterations() * blockSize);
@@ -44,13 +69,8 @@ void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<
                    int keyChannels = 0, bool external = false)
 {
     cp::Processor processor;
-
-    for (const auto& [id, value] : { std::pair { "cp_color", (float) colour }, { "cp_sidechain", sidechainHz },
-                                     { "cp_sc_external", external ? 1.0f : 0.0f } })
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    setParameters (processor, { { "cp_color", (float) colour }, { "cp_sidechain", sidechainHz },
+                                { "cp_sc_external", external ? 1.0f : 0.0f } });
 
     const auto numChannels = input.getNumChannels() - keyChannels;
     processor.setBusesLayout (cp::Processor::makeLayout (numChannels, keyChannels));
@@ -72,6 +92,7 @@ void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<
 
 void processBlock (benchmark::State& state)
 {
+    const ScopedSimdPath path { state.range (1) };
     runProcessor (state, (int) state.range (0), makeNoise());
 }
 
@@ -118,6 +139,7 @@ void compressorAlone (benchmark::State& state)
 
 void oversamplerAlone (benchmark::State& state)
 {
+    const ScopedSimdPath path { state.range (0) };
     cp::Oversampler oversampler;
     oversampler.prepare (blockSize);
 
@@ -134,6 +156,37 @@ void oversamplerAlone (benchmark::State& state)
     }
 
     reportFrames (state);
+}
+
+/** A second of Clean (longer than the catch-up window), then one block of Warm (1) or Tape (2):
+    the cost of that block alone, catch-up included, in ns per block. */
+void firstBlockAfterClean (benchmark::State& state)
+{
+    cp::Processor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto noise = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        setParameters (processor, { { "cp_color", 0.0f } });
+
+        for (int block = 0; block < (int) sampleRate / blockSize + 1; ++block)
+        {
+            buffer.makeCopyOf (noise, true);
+            processor.processBlock (buffer, midi);
+        }
+
+        setParameters (processor, { { "cp_color", (float) state.range (0) } });
+        buffer.makeCopyOf (noise, true);
+        state.ResumeTiming();
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
 }
 
 void bareOversampler (benchmark::State& state)
@@ -158,12 +211,13 @@ void bareOversampler (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (processBlock)->ArgName ("colour")->Arg (0)->Arg (1)->Arg (2);
+BENCHMARK (processBlock)->ArgNames ({ "colour", "avx" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK (processBlockMono)->ArgName ("colour")->Arg (1);
 BENCHMARK (processBlockWithKey)->ArgName ("external")->Arg (0)->Arg (1);
 BENCHMARK (processBlockByInput)->ArgNames ({ "colour", "input" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
 BENCHMARK (compressorAlone);
-BENCHMARK (oversamplerAlone);
+BENCHMARK (oversamplerAlone)->ArgName ("avx")->Arg (0)->Arg (1);
+BENCHMARK (firstBlockAfterClean)->ArgName ("colour")->Arg (1)->Arg (2)->Iterations (40);
 BENCHMARK (bareOversampler);
 
 int main (int argc, char** argv)

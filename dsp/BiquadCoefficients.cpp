@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 
 namespace cp
 {
@@ -37,28 +36,14 @@ void filterInPlace (const BiquadCoefficients& coefficients, BiquadState& state,
         return;
     }
 
-    const auto b0 = _mm_set1_pd (coefficients.b0), b1 = _mm_set1_pd (coefficients.b1), b2 = _mm_set1_pd (coefficients.b2);
-    const auto a1 = _mm_set1_pd (coefficients.a1), a2 = _mm_set1_pd (coefficients.a2);
-    auto z1 = _mm_loadu_pd (state.z1);
-    auto z2 = _mm_loadu_pd (state.z2);
+    StereoBiquad filter { coefficients, state };
     auto* left = channels[0];
     auto* right = channels[1];
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = _mm_set_pd ((double) right[i], (double) left[i]);
-        const auto y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
-        z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
-        z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        filter.step (left[i], right[i]);
 
-        double out[2];
-        _mm_storeu_pd (out, y);
-        left[i] = (float) out[0];
-        right[i] = (float) out[1];
-    }
-
-    _mm_storeu_pd (state.z1, z1);
-    _mm_storeu_pd (state.z2, z2);
+    filter.store (state);
 }
 
 } // namespace cp

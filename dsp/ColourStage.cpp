@@ -26,20 +26,76 @@ struct ColourStage::Curve
         return y / divisor;
     }
 
-    /** The curve over numSamples (a multiple of 4) samples in place, four at a time. */
-    void apply (float* samples, int numSamples) const noexcept
+    /** The curve over numSamples samples in place, eight or four at a time (and the last few as
+        one short vector), the same operations on either path. */
+    void apply (SimdPath path, float* samples, int numSamples) const noexcept
+    {
+        const auto done = path == SimdPath::avx ? applyAvx (samples, numSamples) : 0;
+        const auto whole = done + (numSamples - done) / 4 * 4;
+        applySse2 (samples + done, whole - done);
+
+        if (whole < numSamples)
+        {
+            float last[4] {};
+            std::copy (samples + whole, samples + numSamples, last);
+            applySse2 (last, 4);
+            std::copy (last, last + numSamples - whole, samples + whole);
+        }
+    }
+
+    /** numSamples, a multiple of 4. */
+    void applySse2 (float* samples, int numSamples) const noexcept
     {
         const auto gainVector = _mm_set1_ps (gain);
         const auto reciprocal = _mm_set1_ps (1.0f / divisor);
 
-        for (int i = 0; i < numSamples; i += 4)
+        if (mode == tape)
         {
-            const auto v = _mm_mul_ps (gainVector, _mm_loadu_ps (samples + i));
-            const auto y = mode == tape
-                             ? _mm_mul_ps (simd::atan (_mm_mul_ps (v, _mm_set1_ps (1.5707964f))), _mm_set1_ps (0.63661975f))
-                             : _mm_sub_ps (simd::tanh (_mm_add_ps (v, _mm_set1_ps (0.25f))), _mm_set1_ps (bias));
-            _mm_storeu_ps (samples + i, _mm_mul_ps (y, reciprocal));
+            for (int i = 0; i < numSamples; i += 4)
+            {
+                const auto v = _mm_mul_ps (gainVector, _mm_loadu_ps (samples + i));
+                const auto y = _mm_mul_ps (simd::atan (_mm_mul_ps (v, _mm_set1_ps (1.5707964f))), _mm_set1_ps (0.63661975f));
+                _mm_storeu_ps (samples + i, _mm_mul_ps (y, reciprocal));
+            }
         }
+        else
+        {
+            for (int i = 0; i < numSamples; i += 4)
+            {
+                const auto v = _mm_mul_ps (gainVector, _mm_loadu_ps (samples + i));
+                const auto y = _mm_sub_ps (simd::tanh (_mm_add_ps (v, _mm_set1_ps (0.25f))), _mm_set1_ps (bias));
+                _mm_storeu_ps (samples + i, _mm_mul_ps (y, reciprocal));
+            }
+        }
+    }
+
+    /** Whole vectors of eight; returns how many samples it did. */
+    QRW_AVX_FUNCTION int applyAvx (float* samples, int numSamples) const noexcept
+    {
+        const auto gainVector = _mm256_set1_ps (gain);
+        const auto reciprocal = _mm256_set1_ps (1.0f / divisor);
+        int i = 0;
+
+        if (mode == tape)
+        {
+            for (; i + 8 <= numSamples; i += 8)
+            {
+                const auto v = _mm256_mul_ps (gainVector, _mm256_loadu_ps (samples + i));
+                const auto y = _mm256_mul_ps (simd::atan (_mm256_mul_ps (v, _mm256_set1_ps (1.5707964f))), _mm256_set1_ps (0.63661975f));
+                _mm256_storeu_ps (samples + i, _mm256_mul_ps (y, reciprocal));
+            }
+        }
+        else
+        {
+            for (; i + 8 <= numSamples; i += 8)
+            {
+                const auto v = _mm256_mul_ps (gainVector, _mm256_loadu_ps (samples + i));
+                const auto y = _mm256_sub_ps (simd::tanh (_mm256_add_ps (v, _mm256_set1_ps (0.25f))), _mm256_set1_ps (bias));
+                _mm256_storeu_ps (samples + i, _mm256_mul_ps (y, reciprocal));
+            }
+        }
+
+        return i;
     }
 
     static inline const float bias = std::tanh (0.25f);
@@ -49,17 +105,56 @@ struct ColourStage::Curve
     float divisor;
 };
 
-void ColourStage::prepare (double sampleRate, int capacity)
+namespace
 {
+/** Samples after which the DC blocker's output no longer depends on where it started, to within
+    `tolerance`, for any input of at most `bound` in magnitude: two inputs that differ only before
+    that many samples leave outputs at most 2 * bound * (sum of |h[j]| for j from there on) apart,
+    h being the blocker's impulse response. */
+int dcBlockerMemory (const BiquadCoefficients& coefficients, double sampleRate, double bound, double tolerance) noexcept
+{
+    // Two seconds of the response: what comes later is far below any tolerance that matters.
+    const auto length = (int) (2.0 * sampleRate);
+    auto total = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+
+    for (int n = 0; n < length; ++n)
+        total += std::abs (filterSample (coefficients, z1, z2, n == 0 ? 1.0 : 0.0));
+
+    auto seen = 0.0;
+    z1 = z2 = 0.0;
+
+    for (int n = 0; n < length; ++n)
+    {
+        if (2.0 * bound * (total - seen) <= tolerance)
+            return n;
+
+        seen += std::abs (filterSample (coefficients, z1, z2, n == 0 ? 1.0 : 0.0));
+    }
+
+    return length;
+}
+} // namespace
+
+void ColourStage::prepare (double sampleRate, int newCapacity)
+{
+    capacity = newCapacity;
     oversampler.prepare (capacity);
     latency = oversampler.getLatencySamples();
 
-    cleanDelay.resize (latency);
     makeHighPass (dcCoefficients, 10.0, sampleRate);
-    workBuffer.setSize (2, capacity, false, false, true);
-
-    cleanDelay.clear();
+    workBuffer.setSize (4, capacity, false, false, true);
     dcState.reset();
+
+    // A catch-up over the end of a long run of Clean starts from states of long ago: the
+    // oversampler's (finite filters and an all-pass that forgets by a factor of 5 a sample) are
+    // right again within its first 512 samples, the DC blocker's within 1e-9 by the window's end.
+    // Its input, the shaped signal, stays within +-2 for any drive of 0 dB or more.
+    constexpr int oversamplerSettling = 512;
+    catchUpWindow = oversamplerSettling + dcBlockerMemory (dcCoefficients, sampleRate, 2.0, 1e-9);
+
+    history.resize (catchUpWindow + capacity + latency);
+    skipped = 0;
 }
 
 float ColourStage::shape (float x, int mode, float driveDb) noexcept
@@ -69,39 +164,83 @@ float ColourStage::shape (float x, int mode, float driveDb) noexcept
 
 void ColourStage::process (float* const* channels, int numChannels, int numSamples, int mode, float driveDb) noexcept
 {
-    jassert (numChannels <= 2 && numSamples <= workBuffer.getNumSamples());
+    jassert (numChannels <= 2 && numSamples <= capacity);
 
     // NaN and infinite samples enter as silence: the oversampler would keep them for good (its
     // latency-rounding all-pass is recursive), and so would the DC blocker.
     for (int c = 0; c < numChannels; ++c)
         zeroNonFinite (channels[c], numSamples);
 
-    oversampler.processUp (channels, numChannels, numSamples);
+    history.write (channels, numChannels, numSamples);
+
+    if (mode == clean && ! runsColourPathInClean)
+    {
+        // A catch-up runs with one drive: a change catches up the samples before it.
+        if (skipped > 0 && driveDb != skippedDriveDb)
+            catchUp (numChannels, numSamples);
+
+        skipped = std::min (skipped + numSamples, catchUpWindow);
+        skippedDriveDb = driveDb;
+    }
+    else
+    {
+        if (skipped > 0)
+            catchUp (numChannels, numSamples);
+
+        runColourPath (channels, channels, numChannels, numSamples, mode, driveDb);
+    }
+
+    // Clean is the input, delayed.
+    if (mode == clean)
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* delayed = history.latest (c, numSamples + latency);
+            std::copy (delayed, delayed + numSamples, channels[c]);
+        }
+}
+
+void ColourStage::catchUp (int numChannels, int newer) noexcept
+{
+    // Clean shapes with Warm's curve.
+    for (int done = 0; done < skipped; done += capacity)
+    {
+        const float* input[2] {};
+
+        for (int c = 0; c < numChannels; ++c)
+            input[c] = history.latest (c, skipped + newer) + done;
+
+        runColourPath (input, nullptr, numChannels, std::min (capacity, skipped - done), clean, skippedDriveDb);
+    }
+
+    skipped = 0;
+}
+
+void ColourStage::runColourPath (const float* const* input, float* const* output, int numChannels, int numSamples,
+                                 int mode, float driveDb) noexcept
+{
+    // The shaper changes each 4x sample on its own, so it works on the two phases of the 4x signal
+    // as the oversampler keeps them.
+    oversampler.processUpToPhases (input, numChannels, numSamples);
 
     const Curve curve { mode, driveDb };
 
     for (int c = 0; c < numChannels; ++c)
-        curve.apply (oversampler.getUpsampled (c), Oversampler::factor * numSamples);
+        for (int phase = 0; phase < 2; ++phase)
+            curve.apply (getSimdPath(), oversampler.getUpsampledPhase (c, phase), 2 * numSamples);
 
-    oversampler.processDown (workBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    // Down, and through the DC blocker in the same pass. The DC blocker follows the shaped
+    // signal in every mode, so a switch to Warm finds it settled.
+    auto* const* scratch = workBuffer.getArrayOfWritePointers();
+    float* shaped[] { scratch[0], scratch[1] };
+    float* dcBlocked[] { scratch[2], scratch[3] };
 
-    // The clean path is the input, delayed in place. The DC blocker follows the shaped signal in
-    // every mode, so a switch to Warm finds it settled.
-    cleanDelay.process (channels, numChannels, numSamples);
+    if (output != nullptr && mode == tape)
+        std::copy (output, output + numChannels, shaped);
 
-    const auto takeWorkBuffer = [&]
-    {
-        for (int c = 0; c < numChannels; ++c)
-            std::copy (workBuffer.getReadPointer (c), workBuffer.getReadPointer (c) + numSamples, channels[c]);
-    };
+    if (output != nullptr && mode == warm)
+        std::copy (output, output + numChannels, dcBlocked);
 
-    if (mode == tape)
-        takeWorkBuffer();
-
-    filterInPlace (dcCoefficients, dcState, workBuffer.getArrayOfWritePointers(), numChannels, numSamples);
-
-    if (mode == warm)
-        takeWorkBuffer();
+    oversampler.processDownFromPhases (shaped, numChannels, numSamples, dcCoefficients, dcState, dcBlocked);
 
     // Finite samples near the float maximum can still overflow to NaN inside the oversampler.
     // Whatever it puts out passes the DC blocker in every mode, so a non-finite DC blocker state

@@ -2,7 +2,8 @@
 
 #include "dsp/BiquadCoefficients.h"
 #include "dsp/Oversampler.h"
-#include "dsp/SampleDelay.h"
+#include "dsp/SampleHistory.h"
+#include "dsp/SimdPath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,27 +14,48 @@ namespace cp
 
     "Clean" (0) passes its input through a delay of exactly `latency` samples; "Warm" (1) is a
     biased tanh curve followed by a 10 Hz DC blocker; "Tape" (2) is a symmetric arctangent curve.
-    The oversampler, the shaper, the clean delay and the DC blocker all run in every mode, so a
-    mode switch keeps every state continuous and never changes the latency.
+    Every mode has the same latency, and a mode switch finds every state where it would be had the
+    oversampler, the shaper (Warm's curve while Clean) and the DC blocker run all along:
+
+    - in Warm and Tape they run on every block, the DC blocker included;
+    - in Clean they are left as they are, and the input is kept: the first Warm or Tape block after
+      a run of Clean first runs them over that run, so that they go on from the same state, bit for
+      bit. Of a run longer than the catch-up window (getCatchUpWindow(), about half a second) they
+      run over the window's end only: the oversampler still ends in the same state, and the DC
+      blocker, whose memory is long, within 1e-9 of it (so Warm's first samples may differ from
+      those of a stage that never skipped by one float rounding step, never more than 1e-9 beyond).
 
     NaN and infinite input samples are taken for silence; should the oversampler still produce a
     non-finite sample (finite input near the float maximum can overflow it), the oversampler and
-    the DC blocker are cleared at the end of that block.
+    the DC blocker are cleared at the end of that block (of that part of a catch-up).
 */
 class ColourStage
 {
 public:
     enum Mode { clean = 0, warm = 1, tape = 2 };
 
-    /** Prepares the oversampler for blocks of up to `capacity` samples and clears all state. */
+    /** Prepares the oversampler for blocks of up to `capacity` samples and clears all state.
+        Allocates. */
     void prepare (double sampleRate, int capacity);
 
-    /** Processes numSamples (<= capacity) samples of 1 or 2 channels in place. */
+    /** Processes numSamples (<= capacity) samples of 1 or 2 channels in place. Keep the channel
+        count from one block to the next (prepare again to change it). `driveDb` is at least 0. */
     void process (float* const* channels, int numChannels, int numSamples, int mode, float driveDb) noexcept;
 
     /** The static curve of the shaper for mode and drive, as applied at the oversampled rate.
         Its slope at 0 is 1 in every mode. */
     static float shape (float x, int mode, float driveDb) noexcept;
+
+    /** The instruction set of the oversampler and the shaper since prepare(). */
+    SimdPath getSimdPath() const noexcept { return oversampler.getSimdPath(); }
+
+    /** The longest run of Clean, in samples, after which a switch to Warm or Tape continues
+        exactly as if the colour path had run all along. */
+    int getCatchUpWindow() const noexcept { return catchUpWindow; }
+
+    /** For tests: with true, Clean runs the oversampler, the shaper and the DC blocker on every
+        block, as Warm and Tape do, instead of catching up when it ends. */
+    void setRunsColourPathInClean (bool shouldRun) noexcept { runsColourPathInClean = shouldRun; }
 
     /** Delay of every mode in whole samples; constant once prepared. */
     int latency = 0;
@@ -41,11 +63,25 @@ public:
 private:
     struct Curve;
 
+    /** Oversampler, shaper and DC blocker over numSamples input samples. The output of `mode`
+        goes to `output` unless it is null (or the mode is Clean). */
+    void runColourPath (const float* const* input, float* const* output, int numChannels, int numSamples,
+                        int mode, float driveDb) noexcept;
+
+    /** Runs the colour path over the skipped Clean samples, which the history holds just before
+        its latest `newer` samples. */
+    void catchUp (int numChannels, int newer) noexcept;
+
     Oversampler oversampler;
-    SampleDelay cleanDelay;
+    SampleHistory history;
     BiquadCoefficients dcCoefficients;
     BiquadState dcState;
-    juce::AudioBuffer<float> workBuffer;
+    juce::AudioBuffer<float> workBuffer; // the shaped signal, then the DC blocker's output
+    int capacity = 0;
+    int catchUpWindow = 0;
+    int skipped = 0;            // Clean samples since the colour path last ran, up to catchUpWindow
+    float skippedDriveDb = 0.0f; // the drive of those samples
+    bool runsColourPathInClean = false;
 };
 
 } // namespace cp

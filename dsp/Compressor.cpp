@@ -46,40 +46,84 @@ void Compressor::prepare (double newSampleRate) noexcept
     scState.reset();
 }
 
+/** What a block's samples need from the settings, computed once per block. */
+struct Compressor::BlockConstants
+{
+    double attackCoefficient, releaseCoefficient, makeupGain, gainSmoothing, link, unlinked;
+    bool sidechainOn;
+    const CompressorSettings& settings;
+};
+
 void Compressor::process (float* const* channels, int numChannels, int numSamples,
                           const CompressorSettings& settings, const DetectorRouting& routing) noexcept
 {
     numChannels = std::clamp (numChannels, 1, 2);
 
     const auto interval = (double) controlInterval;
-    const auto attackCoefficient = std::exp (-interval / ((double) settings.attackMs * sampleRate * 0.001));
-    const auto releaseCoefficient = std::exp (-interval / ((double) settings.releaseMs * sampleRate * 0.001));
-    const auto makeupGain = std::pow (10.0, (double) settings.makeupDb / 20.0);
-    const auto gainSmoothing = 1.0 - std::exp (-1.0 / (sampleRate * 0.001));
-    const auto link = (double) settings.stereoLink;
-    const auto unlinked = (double) (1.0f - settings.stereoLink);
+    const BlockConstants constants {
+        std::exp (-interval / ((double) settings.attackMs * sampleRate * 0.001)),
+        std::exp (-interval / ((double) settings.releaseMs * sampleRate * 0.001)),
+        std::pow (10.0, (double) settings.makeupDb / 20.0),
+        1.0 - std::exp (-1.0 / (sampleRate * 0.001)),
+        (double) settings.stereoLink,
+        (double) (1.0f - settings.stereoLink),
+        settings.sidechainHz >= 20.0f,
+        settings
+    };
 
-    const bool sidechainOn = settings.sidechainHz >= 20.0f;
-
-    if (sidechainOn && std::abs (settings.sidechainHz - lastScFrequency) > 0.01f)
+    if (constants.sidechainOn && std::abs (settings.sidechainHz - lastScFrequency) > 0.01f)
     {
         makeHighPass (scCoefficients, (double) settings.sidechainHz, sampleRate);
         lastScFrequency = settings.sidechainHz;
     }
 
+    const auto* const* detector = routing.key != nullptr ? routing.key : channels;
+    const auto numDetected = routing.key != nullptr ? std::clamp (routing.numKeyChannels, 1, 2) : numChannels;
+
+    // Channel counts as constants, so that each channel's recursive values stay in registers.
+    if (numChannels == 2)
+    {
+        if (numDetected == 2)
+            processSamples<2, 2> (channels, detector, routing.heard, numSamples, constants);
+        else
+            processSamples<2, 1> (channels, detector, routing.heard, numSamples, constants);
+    }
+    else
+    {
+        if (numDetected == 2)
+            processSamples<1, 2> (channels, detector, routing.heard, numSamples, constants);
+        else
+            processSamples<1, 1> (channels, detector, routing.heard, numSamples, constants);
+    }
+
+    resetNonFiniteState();
+    reportedGainDb = (float) (numChannels == 2 ? std::min (envelopeDb[0], envelopeDb[1]) : envelopeDb[0]);
+}
+
+template <int numChannels, int numDetected>
+void Compressor::processSamples (float* const* channels, const float* const* detector, float* const* heard,
+                                 int numSamples, const BlockConstants& constants) noexcept
+{
+    const auto& settings = constants.settings;
+
+    // The recursive values are locals for the block: stores to the channels could alias the
+    // members, and each step would then wait for a store and a reload.
+    double peaks[2] { peak[0], peak[1] };
+    double gains[2] { appliedGain[0], appliedGain[1] };
+    double z1[2] { scState.z1[0], scState.z1[1] };
+    double z2[2] { scState.z2[0], scState.z2[1] };
+    auto ticks = tickCounter;
+
     // The envelope only changes at ticks, so its linear gain is refreshed there too.
-    double targetGain[2];
+    double targetGain[2] {};
 
     const auto refreshTargetGains = [&]
     {
         for (int c = 0; c < numChannels; ++c)
-            targetGain[c] = std::pow (10.0, envelopeDb[c] / 20.0) * makeupGain;
+            targetGain[c] = std::pow (10.0, envelopeDb[c] / 20.0) * constants.makeupGain;
     };
 
     refreshTargetGains();
-
-    const auto* const* detector = routing.key != nullptr ? routing.key : channels;
-    const auto numDetected = routing.key != nullptr ? std::clamp (routing.numKeyChannels, 1, 2) : numChannels;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -88,45 +132,52 @@ void Compressor::process (float* const* channels, int numChannels, int numSample
             // A NaN or an infinity is silence to the detector: it would stay in the filter's
             // state and the envelope for good.
             const auto x = (double) finiteOrZero (detector[d][i]);
-            const auto y = sidechainOn ? filterSample (scCoefficients, scState.z1[d], scState.z2[d], x) : x;
-            peak[d] = std::max (peak[d], std::abs (y));
+            const auto y = constants.sidechainOn ? filterSample (scCoefficients, z1[d], z2[d], x) : x;
+            peaks[d] = std::max (peaks[d], std::abs (y));
 
-            if (routing.heard != nullptr)
-                routing.heard[d][i] = (float) y;
+            if (heard != nullptr)
+                heard[d][i] = (float) y;
         }
 
-        if (++tickCounter >= controlInterval)
+        if (++ticks >= controlInterval)
         {
-            const auto linkedPeak = numDetected == 2 ? std::max (peak[0], peak[1]) : peak[0];
+            const auto linkedPeak = numDetected == 2 ? std::max (peaks[0], peaks[1]) : peaks[0];
 
             for (int c = 0; c < numChannels; ++c)
             {
                 // A key with another channel count than the main signal drives every channel
                 // with its linked peak.
-                const auto ownPeak = numDetected == numChannels ? peak[c] : linkedPeak;
-                const auto level = unlinked * ownPeak + link * linkedPeak;
+                const auto ownPeak = numDetected == numChannels ? peaks[c] : linkedPeak;
+                const auto level = constants.unlinked * ownPeak + constants.link * linkedPeak;
                 const auto levelDb = 20.0 * std::log10 (std::max (level, 0.000001));
                 const auto target = computeGainDb (levelDb, (double) settings.thresholdDb,
                                                    (double) settings.ratio, (double) settings.kneeDb);
-                const auto k = target < envelopeDb[c] ? attackCoefficient : releaseCoefficient;
+                const auto k = target < envelopeDb[c] ? constants.attackCoefficient : constants.releaseCoefficient;
                 envelopeDb[c] += (target - envelopeDb[c]) * (1.0 - k);
             }
 
-            peak[0] = peak[1] = 0.0;
+            peaks[0] = peaks[1] = 0.0;
 
-            tickCounter = 0;
+            ticks = 0;
             refreshTargetGains();
         }
 
         for (int c = 0; c < numChannels; ++c)
         {
-            appliedGain[c] += (targetGain[c] - appliedGain[c]) * gainSmoothing;
-            channels[c][i] = (float) (appliedGain[c] * (double) channels[c][i]);
+            gains[c] += (targetGain[c] - gains[c]) * constants.gainSmoothing;
+            channels[c][i] = (float) (gains[c] * (double) channels[c][i]);
         }
     }
 
-    resetNonFiniteState();
-    reportedGainDb = (float) (numChannels == 2 ? std::min (envelopeDb[0], envelopeDb[1]) : envelopeDb[0]);
+    for (int c = 0; c < 2; ++c)
+    {
+        peak[c] = peaks[c];
+        appliedGain[c] = gains[c];
+        scState.z1[c] = z1[c];
+        scState.z2[c] = z2[c];
+    }
+
+    tickCounter = ticks;
 }
 
 void Compressor::resetNonFiniteState() noexcept

@@ -60,6 +60,13 @@ public:
     float reportedGainDb = 0.0f;
 
 private:
+    struct BlockConstants;
+
+    /** The samples of a block, with the channel counts as constants. */
+    template <int numChannels, int numDetected>
+    void processSamples (float* const* channels, const float* const* detector, float* const* heard, int numSamples,
+                         const BlockConstants& constants) noexcept;
+
     /** Returns every recursive state that is NaN or infinite to its prepared value. */
     void resetNonFiniteState() noexcept;
 

@@ -5,49 +5,90 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace cp
 {
 
 namespace
 {
-/** Splits numPairs pairs of samples into their even and odd members. */
-void splitPhases (const float* source, float* even, float* odd, int numPairs) noexcept
+/** Splits pairs start ... numPairs of samples into their even and odd members. */
+void splitPhasesSse2 (const float* source, float* even, float* odd, int start, int numPairs) noexcept
 {
-    const auto quads = numPairs / 4;
+    int i = start;
 
-    for (int q = 0; q < quads; ++q, source += 8, even += 4, odd += 4)
+    for (; i + 4 <= numPairs; i += 4)
     {
-        const auto a = _mm_loadu_ps (source);
-        const auto b = _mm_loadu_ps (source + 4);
-        _mm_storeu_ps (even, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (odd, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+        const auto a = _mm_loadu_ps (source + 2 * i);
+        const auto b = _mm_loadu_ps (source + 2 * i + 4);
+        _mm_storeu_ps (even + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm_storeu_ps (odd + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
     }
 
-    for (int i = 4 * quads; i < numPairs; ++i, source += 2)
+    for (; i < numPairs; ++i)
     {
-        *even++ = source[0];
-        *odd++ = source[1];
+        even[i] = source[2 * i];
+        odd[i] = source[2 * i + 1];
     }
+}
+
+/** The same, eight pairs at a time; returns the first pair not split. */
+QRW_AVX_FUNCTION int splitPhasesAvx (const float* source, float* even, float* odd, int numPairs) noexcept
+{
+    int i = 0;
+
+    for (; i + 8 <= numPairs; i += 8)
+    {
+        const auto a = _mm256_loadu_ps (source + 2 * i);     // s0 ... s7
+        const auto b = _mm256_loadu_ps (source + 2 * i + 8); // s8 ... s15
+        const auto low = _mm256_permute2f128_ps (a, b, 0x20);  // s0 ... s3 | s8 ... s11
+        const auto high = _mm256_permute2f128_ps (a, b, 0x31); // s4 ... s7 | s12 ... s15
+        _mm256_storeu_ps (even + i, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+        _mm256_storeu_ps (odd + i, _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+
+    return i;
+}
+
+void splitPhases (SimdPath path, const float* source, float* even, float* odd, int numPairs) noexcept
+{
+    const auto done = path == SimdPath::avx ? splitPhasesAvx (source, even, odd, numPairs) : 0;
+    splitPhasesSse2 (source, even, odd, done, numPairs);
 }
 } // namespace
 
 //==============================================================================
 void Oversampler::Line::prepare (int historyLength, int capacity)
 {
+    // 16 floats make a 64-byte cache line; the twin starts 8 floats (32 bytes) into one.
+    constexpr std::size_t lineFloats = 16;
+    const auto length = (std::size_t) (historyLength + capacity);
+    const auto twinStart = (length + lineFloats - 1) / lineFloats * lineFloats + lineFloats / 2;
+
     history = historyLength;
-    samples.assign ((size_t) (historyLength + capacity), 0.0f);
+    samples.assign (lineFloats + twinStart + length, 0.0f);
+
+    const auto address = reinterpret_cast<std::uintptr_t> (samples.data());
+    start = (lineFloats - address / sizeof (float) % lineFloats) % lineFloats;
+    twin = (std::ptrdiff_t) twinStart;
 }
 
 void Oversampler::Line::keepHistory (int numSamples) noexcept
 {
-    std::memmove (samples.data(), samples.data() + numSamples, (size_t) history * sizeof (float));
+    auto* line = samples.data() + start;
+    std::memmove (line, line + numSamples, (size_t) history * sizeof (float));
 }
 
 void Oversampler::Line::clear() noexcept
 {
     std::fill (samples.begin(), samples.end(), 0.0f);
+}
+
+std::ptrdiff_t Oversampler::Line::refreshTwin (int numSamples) noexcept
+{
+    const auto* line = samples.data() + start;
+    std::copy (line, line + history + numSamples, samples.data() + start + twin);
+    return twin;
 }
 
 //==============================================================================
@@ -96,6 +137,11 @@ void Oversampler::prepare (int capacity)
 
     allPassCoefficient = (1.0f - allPassFraction) / (1.0f + allPassFraction);
 
+    simdPath = chooseSimdPath();
+
+    for (auto* stage : { &firstUp, &secondUp, &secondDown, &firstDown })
+        stage->setSimdPath (simdPath);
+
     for (size_t c = 0; c < channels.size(); ++c)
     {
         auto& channel = channels[c];
@@ -125,6 +171,18 @@ void Oversampler::reset() noexcept
     }
 }
 
+std::ptrdiff_t Oversampler::twinOf (Line& line, int numSamples) noexcept
+{
+    return simdPath == SimdPath::avx ? line.refreshTwin (numSamples) : 0;
+}
+
+void Oversampler::upToDoubleRate (Channel& channel, const float* input, int numSamples) noexcept
+{
+    std::copy (input, input + numSamples, channel.up1.block());
+    firstUp.upsample (channel.up1.block(), channel.up2.block(), numSamples, twinOf (channel.up1, numSamples));
+    channel.up1.keepHistory (numSamples);
+}
+
 void Oversampler::processUp (const float* const* input, int numChannels, int numSamples) noexcept
 {
     jassert (numChannels <= maxChannels && factor * numSamples <= (int) upsampled[0].size());
@@ -132,12 +190,22 @@ void Oversampler::processUp (const float* const* input, int numChannels, int num
     for (int c = 0; c < numChannels; ++c)
     {
         auto& channel = channels[(size_t) c];
+        upToDoubleRate (channel, input[c], numSamples);
+        secondUp.upsample (channel.up2.block(), getUpsampled (c), 2 * numSamples, twinOf (channel.up2, 2 * numSamples));
+        channel.up2.keepHistory (2 * numSamples);
+    }
+}
 
-        std::copy (input[c], input[c] + numSamples, channel.up1.block());
-        firstUp.upsample (channel.up1.block(), channel.up2.block(), numSamples);
-        secondUp.upsample (channel.up2.block(), getUpsampled (c), 2 * numSamples);
+void Oversampler::processUpToPhases (const float* const* input, int numChannels, int numSamples) noexcept
+{
+    jassert (numChannels <= maxChannels && factor * numSamples <= (int) upsampled[0].size());
 
-        channel.up1.keepHistory (numSamples);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& channel = channels[(size_t) c];
+        upToDoubleRate (channel, input[c], numSamples);
+        secondUp.upsampleToPhases (channel.up2.block(), channel.down2Even.block(), channel.down2Odd.block(), 2 * numSamples,
+                                   twinOf (channel.up2, 2 * numSamples));
         channel.up2.keepHistory (2 * numSamples);
     }
 }
@@ -149,46 +217,142 @@ void Oversampler::processDown (float* const* output, int numChannels, int numSam
     for (int c = 0; c < numChannels; ++c)
     {
         auto& channel = channels[(size_t) c];
+        splitPhases (simdPath, getUpsampled (c), channel.down2Even.block(), channel.down2Odd.block(), 2 * numSamples);
+    }
 
-        splitPhases (getUpsampled (c), channel.down2Even.block(), channel.down2Odd.block(), 2 * numSamples);
-        secondDown.decimate (channel.down2Even.block(), channel.down2Odd.block(), channel.down2Output.data(), 2 * numSamples);
+    processDownFromPhases (output, numChannels, numSamples);
+}
 
-        splitPhases (channel.down2Output.data(), channel.down1Even.block(), channel.down1Odd.block(), numSamples);
-        firstDown.decimate (channel.down1Even.block(), channel.down1Odd.block(), channel.rounding.block(), numSamples);
+void Oversampler::downToBaseRate (int numChannels, int numSamples) noexcept
+{
+    jassert (numChannels <= maxChannels && factor * numSamples <= (int) upsampled[0].size());
 
-        roundLatency (channel, output[c], numSamples);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& channel = channels[(size_t) c];
+
+        secondDown.decimate (channel.down2Even.block(), channel.down2Odd.block(), channel.down2Output.data(), 2 * numSamples,
+                             twinOf (channel.down2Even, 2 * numSamples));
+
+        splitPhases (simdPath, channel.down2Output.data(), channel.down1Even.block(), channel.down1Odd.block(), numSamples);
+        firstDown.decimate (channel.down1Even.block(), channel.down1Odd.block(), channel.rounding.block(), numSamples,
+                            twinOf (channel.down1Even, numSamples));
 
         channel.down2Even.keepHistory (2 * numSamples);
         channel.down2Odd.keepHistory (2 * numSamples);
         channel.down1Even.keepHistory (numSamples);
         channel.down1Odd.keepHistory (numSamples);
-        channel.rounding.keepHistory (numSamples);
     }
 }
 
-void Oversampler::roundLatency (Channel& channel, float* output, int numSamples) const noexcept
+namespace
 {
-    const auto* x = channel.rounding.block();
+/** Nothing after the all-pass. */
+struct NothingFollows
+{
+    void stereo (int, float, float) noexcept {}
+    void mono (int, float) noexcept {}
+};
 
-    if (allPassFraction == 0.0f)
+/** A biquad per channel after the all-pass, as filterInPlace() runs it, into `filtered`. */
+struct BiquadFollows
+{
+    BiquadFollows (const BiquadCoefficients& c, BiquadState& s, float* const* f) noexcept
+        : coefficients (c), state (s), filtered (f), stereoFilter (c, s)
+    {
+    }
+
+    void stereo (int n, float left, float right) noexcept
+    {
+        stereoFilter.step (left, right);
+        filtered[0][n] = left;
+        filtered[1][n] = right;
+        usedStereo = true;
+    }
+
+    void mono (int n, float x) noexcept
+    {
+        filtered[0][n] = (float) filterSample (coefficients, state.z1[0], state.z2[0], (double) x);
+    }
+
+    void finish() noexcept
+    {
+        if (usedStereo)
+            stereoFilter.store (state);
+    }
+
+    const BiquadCoefficients& coefficients;
+    BiquadState& state;
+    float* const* filtered;
+    StereoBiquad stereoFilter;
+    bool usedStereo = false;
+};
+} // namespace
+
+void Oversampler::processDownFromPhases (float* const* output, int numChannels, int numSamples) noexcept
+{
+    downToBaseRate (numChannels, numSamples);
+
+    NothingFollows nothing;
+    roundLatency (output, numChannels, numSamples, nothing);
+}
+
+void Oversampler::processDownFromPhases (float* const* output, int numChannels, int numSamples,
+                                         const BiquadCoefficients& coefficients, BiquadState& state,
+                                         float* const* filtered) noexcept
+{
+    downToBaseRate (numChannels, numSamples);
+
+    BiquadFollows biquad { coefficients, state, filtered };
+    roundLatency (output, numChannels, numSamples, biquad);
+    biquad.finish();
+}
+
+template <typename Follow>
+void Oversampler::roundLatency (float* const* output, int numChannels, int numSamples, Follow& follow) noexcept
+{
+    // y[n] = x[n - d - 1] + a * (x[n - d] - y[n - 1]), in the order JUCE's Thiran delay line
+    // evaluates it (or y[n] = x[n - d] without a fraction). The recursion waits for each sum, so
+    // the two channels of a stereo block run side by side, each filling the other's waits.
+    const auto round = [this] (const float* x, float& previous)
+    {
+        previous = allPassFraction == 0.0f ? x[0] : x[-1] + allPassCoefficient * (x[0] - previous);
+        return previous;
+    };
+
+    const auto* x0 = channels[0].rounding.block() - allPassDelay;
+    auto previous0 = channels[0].allPassOutput;
+
+    if (numChannels == 2)
+    {
+        const auto* x1 = channels[1].rounding.block() - allPassDelay;
+        auto previous1 = channels[1].allPassOutput;
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const auto y0 = round (x0 + n, previous0);
+            const auto y1 = round (x1 + n, previous1);
+            output[0][n] = y0;
+            output[1][n] = y1;
+            follow.stereo (n, y0, y1);
+        }
+
+        channels[1].allPassOutput = previous1;
+    }
+    else if (numChannels == 1)
     {
         for (int n = 0; n < numSamples; ++n)
-            output[n] = x[n - allPassDelay];
-
-        return;
+        {
+            const auto y0 = round (x0 + n, previous0);
+            output[0][n] = y0;
+            follow.mono (n, y0);
+        }
     }
 
-    // y[n] = x[n - d - 1] + a * (x[n - d] - y[n - 1]), in the order JUCE's Thiran delay line
-    // evaluates it.
-    auto previous = channel.allPassOutput;
+    channels[0].allPassOutput = previous0;
 
-    for (int n = 0; n < numSamples; ++n)
-    {
-        previous = x[n - allPassDelay - 1] + allPassCoefficient * (x[n - allPassDelay] - previous);
-        output[n] = previous;
-    }
-
-    channel.allPassOutput = previous;
+    for (int c = 0; c < numChannels; ++c)
+        channels[(size_t) c].rounding.keepHistory (numSamples);
 }
 
 } // namespace cp

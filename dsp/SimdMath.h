@@ -1,14 +1,17 @@
 #pragma once
 
-#include <emmintrin.h>
+#include "dsp/SimdPath.h"
+
+#include <immintrin.h>
 
 namespace cp::simd
 {
 
-// tanh and atan of four floats at once with SSE2, accurate to about 1e-7 absolute for every
-// input, huge ones included, and NaN in gives NaN out. Written by hand because the standard
-// library has no vector forms and JUCE's fast approximations are far less accurate. The
-// polynomials are Cephes' single-precision ones.
+// tanh and atan of four floats at once with SSE2, or eight with AVX, accurate to about 1e-7
+// absolute for every input, huge ones included, and NaN in gives NaN out. Written by hand because
+// the standard library has no vector forms and JUCE's fast approximations are far less accurate.
+// The polynomials are Cephes' single-precision ones. The AVX forms do exactly the SSE2 forms'
+// operations in the same order, so every lane gives the same result on both.
 
 inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
 {
@@ -80,6 +83,85 @@ inline __m128 atan (__m128 x) noexcept
     const auto result = _mm_add_ps (offset, _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), r), r));
 
     return _mm_or_ps (result, signBits (x));
+}
+
+//==============================================================================
+// Eight at a time, for AVX functions only.
+
+QRW_AVX_INLINE __m256 select (__m256 mask, __m256 ifTrue, __m256 ifFalse) noexcept
+{
+    return _mm256_or_ps (_mm256_and_ps (mask, ifTrue), _mm256_andnot_ps (mask, ifFalse));
+}
+
+QRW_AVX_INLINE __m256 signBits (__m256 x) noexcept
+{
+    return _mm256_and_ps (x, _mm256_set1_ps (-0.0f));
+}
+
+QRW_AVX_INLINE __m256 magnitude (__m256 x) noexcept
+{
+    return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x);
+}
+
+/** 2^n for each lane's n (0 <= n <= 127), built in the exponent field. AVX has no 256-bit integer
+    arithmetic, so each half is built with SSE2's. */
+QRW_AVX_INLINE __m256 twoToThe (__m256i n) noexcept
+{
+    const auto bias = _mm_set1_epi32 (127);
+    const auto low = _mm_slli_epi32 (_mm_add_epi32 (_mm256_castsi256_si128 (n), bias), 23);
+    const auto high = _mm_slli_epi32 (_mm_add_epi32 (_mm256_extractf128_si256 (n, 1), bias), 23);
+    return _mm256_castsi256_ps (_mm256_insertf128_si256 (_mm256_castsi128_si256 (low), high, 1));
+}
+
+/** e^x for 0 <= x <= 88. */
+QRW_AVX_INLINE __m256 expNonNegative (__m256 x) noexcept
+{
+    const auto n = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (x, _mm256_set1_ps (1.44269504088896341f)), _mm256_set1_ps (0.5f)));
+    const auto fn = _mm256_cvtepi32_ps (n);
+    auto r = _mm256_sub_ps (x, _mm256_mul_ps (fn, _mm256_set1_ps (0.693359375f)));
+    r = _mm256_sub_ps (r, _mm256_mul_ps (fn, _mm256_set1_ps (-2.12194440e-4f)));
+
+    auto p = _mm256_set1_ps (1.9875691500e-4f);
+    p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (1.3981999507e-3f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (8.3334519073e-3f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (4.1665795894e-2f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (1.6666665459e-1f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, r), _mm256_set1_ps (5.0000001201e-1f));
+    const auto er = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (p, _mm256_mul_ps (r, r)), r), _mm256_set1_ps (1.0f));
+
+    return _mm256_mul_ps (er, twoToThe (n));
+}
+
+/** tanh of eight values. */
+QRW_AVX_INLINE __m256 tanh (__m256 x) noexcept
+{
+    const auto a = _mm256_min_ps (_mm256_set1_ps (9.0f), magnitude (x));
+    const auto e = expNonNegative (_mm256_add_ps (a, a));
+    const auto t = _mm256_sub_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (e, _mm256_set1_ps (1.0f))));
+    return _mm256_or_ps (t, signBits (x));
+}
+
+/** atan of eight values. */
+QRW_AVX_INLINE __m256 atan (__m256 x) noexcept
+{
+    const auto a = magnitude (x);
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto large = _mm256_cmp_ps (a, _mm256_set1_ps (2.414213562373095f), _CMP_GT_OS);
+    const auto medium = _mm256_cmp_ps (a, _mm256_set1_ps (0.4142135623730950f), _CMP_GT_OS);
+
+    const auto r = select (large, _mm256_div_ps (_mm256_set1_ps (-1.0f), a),
+                           select (medium, _mm256_div_ps (_mm256_sub_ps (a, one), _mm256_add_ps (a, one)), a));
+    const auto offset = select (large, _mm256_set1_ps (1.5707963267948966f),
+                                _mm256_and_ps (medium, _mm256_set1_ps (0.7853981633974483f)));
+
+    const auto z = _mm256_mul_ps (r, r);
+    auto p = _mm256_set1_ps (8.05374449538e-2f);
+    p = _mm256_sub_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (1.38776856032e-1f));
+    p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (1.99777106478e-1f));
+    p = _mm256_sub_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (3.33329491539e-1f));
+    const auto result = _mm256_add_ps (offset, _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (p, z), r), r));
+
+    return _mm256_or_ps (result, signBits (x));
 }
 
 } // namespace cp::simd

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
 
 namespace cp
@@ -131,6 +132,117 @@ TEST (ColourModes, SwitchingKeepsTheTimeAlignment)
         EXPECT_EQ (loudest - block.begin(), stage.latency) << "mode " << mode;
     }
 }
+
+//==============================================================================
+// Clean leaves the oversampler, the shaper and the DC blocker alone and catches them up when Warm
+// or Tape follows: compared with a stage that runs them all along, as every mode once did.
+
+struct SwitchCase
+{
+    const char* name;
+    std::vector<std::pair<int, int>> runs; // mode, samples; a Clean run of -1 outlasts the catch-up window twice
+    float tolerance;                       // 0: the same samples, bit for bit
+};
+
+std::ostream& operator<< (std::ostream& os, const SwitchCase& c) { return os << c.name; }
+
+/** Stereo noise over a 40 Hz sine, which keeps the DC blocker's state busy. */
+std::array<std::vector<float>, 2> busySignal (int numSamples)
+{
+    std::array<std::vector<float>, 2> signal { test::noise (0.5f, numSamples, 21), test::noise (0.5f, numSamples, 22) };
+    const auto low = test::sine (0.5f, 40.0, 48000.0, numSamples);
+
+    for (auto& channel : signal)
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] += low[i];
+
+    return signal;
+}
+
+/** Runs the signal through `stage` in the modes of the runs, in blocks of varying length that
+    also end wherever the mode changes, so switches fall all over the block grid. */
+void processRuns (ColourStage& stage, std::array<std::vector<float>, 2>& signal, int numChannels,
+                  const std::vector<std::pair<int, int>>& runs)
+{
+    constexpr int lengths[] { 512, 100, 1, 37, 256, 511 };
+    int start = 0, next = 0;
+
+    for (const auto& [mode, runLength] : runs)
+    {
+        for (const auto runEnd = start + runLength; start < runEnd;)
+        {
+            const auto numSamples = std::min (lengths[next++ % 6], runEnd - start);
+            float* channels[] { signal[0].data() + start, signal[1].data() + start };
+            stage.process (channels, numChannels, numSamples, mode, 4.0f);
+            start += numSamples;
+        }
+    }
+}
+
+class ColourSwitches : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P (ColourSwitches, GiveTheSamplesOfAStageThatNeverSkipped)
+{
+    const auto& switchCase = GetParam();
+
+    for (const auto [sampleRate, numChannels] : { std::pair { 44100.0, 2 }, { 48000.0, 2 }, { 96000.0, 2 }, { 48000.0, 1 } })
+    {
+        SCOPED_TRACE (std::to_string ((int) sampleRate) + " Hz, " + std::to_string (numChannels) + " channel(s)");
+
+        ColourStage skipping, reference;
+        skipping.prepare (sampleRate, 512);
+        reference.prepare (sampleRate, 512);
+        reference.setRunsColourPathInClean (true);
+
+        auto runs = switchCase.runs;
+        for (auto& run : runs)
+            if (run.second < 0)
+                run.second = 2 * skipping.getCatchUpWindow();
+
+        int total = 0;
+        for (const auto& run : runs)
+            total += run.second;
+
+        auto output = busySignal (total), expected = output;
+        processRuns (skipping, output, numChannels, runs);
+        processRuns (reference, expected, numChannels, runs);
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            auto largest = 0.0f;
+            long firstDifference = -1;
+
+            for (size_t i = 0; i < output[c].size(); ++i)
+            {
+                largest = std::max (largest, std::abs (output[c][i] - expected[c][i]));
+
+                if (firstDifference < 0 && output[c][i] != expected[c][i])
+                    firstDifference = (long) i;
+            }
+
+            if (switchCase.tolerance == 0.0f)
+                EXPECT_EQ (firstDifference, -1) << "channel " << c;
+            else
+                EXPECT_LE (largest, switchCase.tolerance) << "channel " << c;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Schedules, ColourSwitches, testing::Values (
+    SwitchCase { "Warm, a block of Clean, Warm",
+                 { { ColourStage::warm, 1000 }, { ColourStage::clean, 37 }, { ColourStage::warm, 3000 } }, 0.0f },
+    SwitchCase { "Tape, Clean over several blocks, Tape",
+                 { { ColourStage::tape, 700 }, { ColourStage::clean, 1500 }, { ColourStage::tape, 2000 } }, 0.0f },
+    SwitchCase { "Clean from the start, then Warm",
+                 { { ColourStage::clean, 2345 }, { ColourStage::warm, 3000 } }, 0.0f },
+    SwitchCase { "Clean, Tape and Warm by turns, single samples among them",
+                 { { ColourStage::clean, 300 }, { ColourStage::tape, 1 }, { ColourStage::clean, 513 }, { ColourStage::warm, 90 },
+                   { ColourStage::clean, 1 }, { ColourStage::tape, 1000 }, { ColourStage::warm, 1 }, { ColourStage::clean, 2000 },
+                   { ColourStage::warm, 1500 } }, 0.0f },
+    SwitchCase { "Clean longer than the catch-up window, then Warm",
+                 { { ColourStage::warm, 3000 }, { ColourStage::clean, -1 }, { ColourStage::warm, 4000 } }, 1e-7f },
+    SwitchCase { "Clean longer than the catch-up window, then Tape",
+                 { { ColourStage::tape, 3000 }, { ColourStage::clean, -1 }, { ColourStage::tape, 4000 } }, 0.0f }));
 
 } // namespace
 } // namespace cp
