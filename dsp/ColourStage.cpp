@@ -39,7 +39,7 @@ struct ColourStage::Curve
             float last[4] {};
             std::copy (samples + whole, samples + numSamples, last);
             applySse2 (last, 4);
-            std::copy (last, last + numSamples - whole, samples + whole);
+            std::copy (last, last + (numSamples - whole), samples + whole);
         }
     }
 

@@ -27,7 +27,8 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const auto presets = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("qrw-host-presets-", {}, false);
+    // A name of its own (tests run as processes side by side, each deleting its folder at the end).
+    const auto presets = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("qrw-host-presets-" + juce::Uuid().toString());
     usePresetFolder (presets);
 
     testing::InitGoogleTest (&argc, argv);
