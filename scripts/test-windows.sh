@@ -10,9 +10,15 @@ build_dir="$root/build/windows"
 
 "$root/scripts/build-windows.sh" qrw-host-tests
 
-# The build tree's own Wine prefix, made once before the tests, not by the first of them.
+# The build tree's own Wine prefix, made once before the tests, not by the first of them. wineboot
+# returns while the new prefix is still being set up in the background; until that ends, Wine's
+# DXGI can refuse to start, and JUCE's window code does not survive that (it dereferences the
+# factory it failed to get). So wait for every Wine process of the set-up to finish.
 export WINEPREFIX="$build_dir/wine"
-[ -f "$WINEPREFIX/system.reg" ] || "$build_dir/wine-run" wineboot --init 2> /dev/null
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$build_dir/wine-run" wineboot --init 2> /dev/null
+    /usr/lib/wine/wineserver -w
+fi
 
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build_dir" --output-on-failure -j2 || status=$?
