@@ -60,6 +60,9 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+    /** The preset parameters of apvts, in preset order, looked up once. */
+    const PresetParameters presetParameters { presetParametersOf (apvts) };
+
     /** Meter feed, written once per block by the audio thread. The editor reads all three and
         writes -120 back into the two levels after reading them. */
     std::atomic<float> gainReductionDb { 0.0f };

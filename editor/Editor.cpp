@@ -379,7 +379,7 @@ void Editor::timerCallback()
             bar->repaint();
 
     // The modified mark is worked out again only when a value or the preset has changed.
-    const auto values = currentValuesOf (presetParametersOf (processorRef.apvts));
+    const auto values = currentValuesOf (processorRef.presetParameters);
 
     if (markNeedsCheck || values != markCheckedValues)
     {
@@ -418,7 +418,7 @@ void Editor::timerCallback()
 void Editor::stepPreset (int direction)
 {
     // Factory presets first, then the user's that can be applied, round and round.
-    const auto userPresets = library.list (presetParametersOf (processorRef.apvts));
+    const auto userPresets = library.list (processorRef.presetParameters);
     std::vector<const PresetLibrary::Entry*> applicable;
 
     for (const auto& entry : userPresets)
@@ -483,7 +483,7 @@ juce::PopupMenu Editor::createPresetMenu()
         menu.addSubMenu (categoryName, category);
 
     // The user's presets, read from the folder now: one saved by another instance shows up.
-    listedUserPresets = library.list (presetParametersOf (processorRef.apvts));
+    listedUserPresets = library.list (processorRef.presetParameters);
 
     // Builds the sub-menu of the entries in [begin, end) that lie at least `depth` folders down.
     std::function<juce::PopupMenu (size_t&, size_t, int)> folderMenu = [&] (size_t& index, size_t end, int depth)
@@ -589,7 +589,7 @@ void Editor::handlePresetMenuResult (int result)
 void Editor::applyUserPresetFile (const PresetLibrary::Entry& entry)
 {
     // Read again: the file may have changed since the folder was listed.
-    auto read = PresetFile::read (entry.file, presetParametersOf (processorRef.apvts));
+    auto read = PresetFile::read (entry.file, processorRef.presetParameters);
 
     if (! read.isValid())
     {
@@ -616,7 +616,7 @@ void Editor::savePreset()
 {
     const auto saveAs = [this] (const PresetName& name, const juce::File& file)
     {
-        const auto parameters = presetParametersOf (processorRef.apvts);
+        const auto& parameters = processorRef.presetParameters;
         const auto saved = library.save ({ name.name, currentValuesOf (parameters) }, parameters, file);
 
         if (saved.failed())
@@ -688,7 +688,7 @@ void Editor::deletePreset()
 
 void Editor::useAsDefault()
 {
-    const auto parameters = presetParametersOf (processorRef.apvts);
+    const auto& parameters = processorRef.presetParameters;
 
     if (const auto saved = library.saveDefault ({ processorRef.getCurrentPresetName(), currentValuesOf (parameters) }, parameters); saved.failed())
         showProblem ("Use as default", saved.getErrorMessage());

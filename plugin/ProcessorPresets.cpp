@@ -75,7 +75,7 @@ bool sameValues (const PresetValues& a, const PresetValues& b, const PresetParam
 //==============================================================================
 void Processor::applyValues (const PresetValues& values)
 {
-    const auto parameters = presetParametersOf (apvts);
+    const auto& parameters = presetParameters;
 
     for (size_t i = 0; i < numPresetParameters; ++i)
     {
@@ -89,7 +89,7 @@ void Processor::applyValues (const PresetValues& values)
 void Processor::recordPreset (const juce::String& name, const juce::String& relativePath)
 {
     apvts.state.setProperty (presetFileProperty, relativePath, nullptr);
-    apvts.state.setProperty (presetValuesProperty, valuesToText (currentValuesOf (presetParametersOf (apvts))), nullptr);
+    apvts.state.setProperty (presetValuesProperty, valuesToText (currentValuesOf (presetParameters)), nullptr);
     apvts.state.setProperty (presetProperty, name, nullptr);
 }
 
@@ -142,13 +142,13 @@ bool Processor::isPresetModified() const
             if (getCurrentPresetName() == preset.name)
                 loaded = preset.values;
 
-    const auto parameters = presetParametersOf (apvts);
+    const auto& parameters = presetParameters;
     return loaded.has_value() && ! sameValues (*loaded, currentValuesOf (parameters), parameters);
 }
 
 void Processor::startFromDefault (const PresetLibrary& library)
 {
-    if (const auto preset = library.loadDefault (presetParametersOf (apvts)))
+    if (const auto preset = library.loadDefault (presetParameters))
     {
         applyValues (preset->values);
         recordPreset (preset->name, {});
@@ -160,7 +160,7 @@ void Processor::startFromDefault (const PresetLibrary& library)
 //==============================================================================
 juce::ValueTree Processor::snapshotSlot() const
 {
-    const auto parameters = presetParametersOf (apvts);
+    const auto& parameters = presetParameters;
     auto slot = juce::ValueTree::fromXml (*PresetFile::toXml ({ getCurrentPresetName(), currentValuesOf (parameters) }, parameters));
     slot.setProperty (presetFileProperty, getCurrentPresetFile(), nullptr);
     slot.setProperty (presetValuesProperty, apvts.state.getProperty (presetValuesProperty), nullptr);
@@ -183,7 +183,7 @@ void Processor::ensureComparison (juce::ValueTree& state) const
 
     // The other slot is what the restored state itself holds: its values (taken from the state,
     // which has not reached the parameters yet) and its preset.
-    const auto parameters = presetParametersOf (apvts);
+    const auto& parameters = presetParameters;
     auto values = currentValuesOf (parameters);
 
     for (size_t i = 0; i < numPresetParameters; ++i)
@@ -213,7 +213,7 @@ void Processor::selectSlot (Slot slot)
 
     auto comparison = apvts.state.getChildWithName (comparisonType);
     const auto stored = comparison.getChildWithName (PresetFile::rootTag);
-    const auto parameters = presetParametersOf (apvts);
+    const auto& parameters = presetParameters;
 
     // The stored slot is read with the same defence as a preset file.
     const auto xml = stored.createXml();

@@ -46,7 +46,7 @@ juce::String userPresetName (const PresetLibrary::Entry& entry)
 
 void applyPresetFile (Processor& processor, const juce::File& file, const PresetLibrary& library)
 {
-    auto read = PresetFile::read (file, presetParametersOf (processor.apvts));
+    auto read = PresetFile::read (file, processor.presetParameters);
 
     if (! read.isValid())
         throw std::runtime_error (("preset '" + file.getFullPathName() + "' cannot be applied: " + read.problem).toStdString());
@@ -83,7 +83,7 @@ void applyPresetChoice (Processor& processor, const juce::String& choice, const 
         return;
     }
 
-    const auto userPresets = library.list (presetParametersOf (processor.apvts));
+    const auto userPresets = library.list (processor.presetParameters);
 
     for (const auto& entry : userPresets)
     {
@@ -116,7 +116,7 @@ void applyPresetChoice (Processor& processor, const juce::String& choice, const 
 
 void savePresetFile (Processor& processor, const juce::File& file)
 {
-    const auto parameters = presetParametersOf (processor.apvts);
+    const auto& parameters = processor.presetParameters;
     const auto written = PresetFile::write ({ file.getFileNameWithoutExtension(), currentValuesOf (parameters) }, parameters, file);
 
     if (written.failed())
@@ -140,7 +140,7 @@ juce::String listPresets (const Processor& processor, const PresetLibrary& libra
 
     text << "User (" << library.getFolder().getFullPathName() << "):\n";
 
-    for (const auto& entry : library.list (presetParametersOf (processor.apvts)))
+    for (const auto& entry : library.list (processor.presetParameters))
         text << "  " << userPresetName (entry) << (entry.isValid() ? juce::String() : "  (" + entry.problem + ")") << "\n";
 
     return text;
