@@ -60,11 +60,18 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+    /** Held around every read or change of apvts.state off the audio thread. Hosts save and
+        restore state on threads of their own while the editor reads the tree on the message
+        thread; a restore replaces the tree under it. Never held while the host is told of
+        parameter changes, except by a restore, which the format wrappers pass on later. */
+    mutable juce::CriticalSection stateLock;
+
     /** The preset parameters of apvts, in preset order, looked up once. */
     const PresetParameters presetParameters { presetParametersOf (apvts) };
 
-    /** Meter feed, written once per block by the audio thread. The editor reads all three and
-        writes -120 back into the two levels after reading them. */
+    /** Meter feed, written once per block by the audio thread. The editor reads the gain
+        reduction, and takes each level with one exchange that leaves -120 behind, so that no
+        level published between its read and its reset is lost. */
     std::atomic<float> gainReductionDb { 0.0f };
     std::atomic<float> inputLevelDb { -120.0f };
     std::atomic<float> outputLevelDb { -120.0f };

@@ -194,7 +194,10 @@ Editor::Editor (EditableProcessor& owner)
 
     footerLink.setColour (juce::HyperlinkButton::textColourId, accent);
 
-    processorRef.apvts.state.addListener (this);
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
+        processorRef.apvts.state.addListener (this);
+    }
 
     // The host and the grip resize the window through the constrainer: 75 % to 200 % of the
     // design, in its aspect ratio.
@@ -204,7 +207,7 @@ Editor::Editor (EditableProcessor& owner)
     getConstrainer()->setFixedAspectRatio ((double) width / (double) height);
     setResizable (true, false);
 
-    const auto size = EditorScale::sizeFor (EditorScale::read (processorRef.apvts.state));
+    const auto size = EditorScale::sizeFor (keptScale());
     setSize (size.x, size.y);
     keepsSize = true;
 
@@ -214,7 +217,12 @@ Editor::Editor (EditableProcessor& owner)
 Editor::~Editor()
 {
     cancelPendingUpdate();
-    processorRef.apvts.state.removeListener (this);
+
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
+        processorRef.apvts.state.removeListener (this);
+    }
+
     setLookAndFeel (nullptr);
 }
 
@@ -302,7 +310,16 @@ void Editor::resized()
     prompt.setBounds (getLocalBounds());
 
     if (keepsSize)
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
         EditorScale::write (processorRef.apvts.state, juce::jlimit (EditorScale::minimum, EditorScale::maximum, fit.scale));
+    }
+}
+
+double Editor::keptScale() const
+{
+    const juce::ScopedLock lock (processorRef.stateLock);
+    return EditorScale::read (processorRef.apvts.state);
 }
 
 juce::Rectangle<int> Editor::getHintArea() const noexcept
@@ -365,8 +382,9 @@ void Editor::timerCallback()
     const auto position = grMeter.needleDb + grMeter.needleVelocity;
     grMeter.needleDb = position < minDb - 3.0f ? minDb - 3.0f : std::min (position, maxDb + 2.0f);
 
-    const auto inputDb = processorRef.inputLevelDb.load();
-    const auto outputDb = processorRef.outputLevelDb.load();
+    // Reading a level takes it: a level published after this is left for the next tick.
+    const auto inputDb = processorRef.inputLevelDb.exchange (-120.0f);
+    const auto outputDb = processorRef.outputLevelDb.exchange (-120.0f);
     updateLevelBar (inMeter, inputDb);
     updateLevelBar (outMeter, outputDb);
 
@@ -399,9 +417,6 @@ void Editor::timerCallback()
         inMeter.reading.update (inMeter.levelDb);
         outMeter.reading.update (outMeter.levelDb);
     }
-
-    processorRef.inputLevelDb.exchange (-120.0f);
-    processorRef.outputLevelDb.exchange (-120.0f);
 
     // While nothing is published and everything has come to rest, the meters are only watched,
     // at a slower rate: each tick wakes two threads, which is most of what an editor at rest costs.
@@ -775,19 +790,41 @@ juce::String Editor::plateText (const juce::String& presetName, bool modified)
 //==============================================================================
 void Editor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
-    markNeedsCheck = true;
-    refreshPresetDisplay();
-    refreshSlotButtons();
+    stateChanged (false);
 }
 
 // A restored state replaces the whole tree without reporting any property change, so the
 // name is refreshed here too; otherwise the display would keep the previous preset's name.
-// The restored size is taken up on the message thread: hosts restore on threads of their own.
 void Editor::valueTreeRedirected (juce::ValueTree&)
 {
-    markNeedsCheck = true;
-    refreshPresetDisplay();
-    triggerAsyncUpdate();
+    stateChanged (true);
+}
+
+// Hosts change and restore the state on threads of their own. From there the listener only
+// records what happened, and the message thread shows it; on the message thread the plate and
+// the switches follow at once. A restored size is always taken up later, outside the restore.
+void Editor::stateChanged (bool replaced)
+{
+    stateNeedsShowing = true;
+
+    if (replaced)
+        sizeNeedsCheck = true;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        showChangedState();
+
+    if (sizeNeedsCheck || stateNeedsShowing)
+        triggerAsyncUpdate();
+}
+
+void Editor::showChangedState()
+{
+    if (stateNeedsShowing.exchange (false))
+    {
+        markNeedsCheck = true;
+        refreshPresetDisplay();
+        refreshSlotButtons();
+    }
 }
 
 void Editor::refreshPresetDisplay()
@@ -815,9 +852,12 @@ void Editor::refreshSlotButtons()
 
 void Editor::handleAsyncUpdate()
 {
-    refreshSlotButtons();
+    showChangedState();
 
-    const auto size = EditorScale::sizeFor (EditorScale::read (processorRef.apvts.state));
+    if (! sizeNeedsCheck.exchange (false))
+        return;
+
+    const auto size = EditorScale::sizeFor (keptScale());
 
     if (getWidth() != size.x || getHeight() != size.y)
         setSize (size.x, size.y);

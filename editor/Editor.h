@@ -17,6 +17,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,7 +61,8 @@ public:
     /** The header, panels and hint. */
     void paintWindowArtwork (juce::Graphics& g) override;
 
-    /** One meter tick: needle ballistics, bar fall-back, then the two levels are consumed. */
+    /** One meter tick: the two published levels are taken, then the needle's ballistics and the
+        bars' fall-back. */
     void timerCallback() override;
 
     /** The meters' tick, 30 times a second; and while they are at rest with nothing published,
@@ -165,7 +167,18 @@ private:
     /** The header, panels and hint, in design units. */
     void paintPanels (juce::Graphics& g) const;
 
-    /** Sets the size kept in the state tree, after a restored state replaced the tree. */
+    /** What the state listener does: records the change, and shows it at once when on the
+        message thread, or later through the async update when not. */
+    void stateChanged (bool replaced);
+
+    /** The size kept in the state tree. */
+    double keptScale() const;
+
+    /** Brings the plate and the A/B switches up to date with a changed state. */
+    void showChangedState();
+
+    /** Shows a state changed on another thread, and sets the size kept in the state tree after a
+        restored state replaced the tree. */
     void handleAsyncUpdate() override;
 
     EditableProcessor& processorRef;
@@ -210,6 +223,10 @@ private:
     /** What the modified mark was last worked out from. */
     PresetValues markCheckedValues {};
     bool markNeedsCheck = true;
+
+    /** Set by the state listener on any thread, taken on the message thread. */
+    std::atomic<bool> stateNeedsShowing { false };
+    std::atomic<bool> sizeNeedsCheck { false };
     bool presetModified = false;
 
     /** Time since the meters' readings were last brought up to date. */

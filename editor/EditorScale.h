@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/NumberText.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -63,12 +65,12 @@ inline double EditorScale::read (const juce::ValueTree& state)
     {
         // A restored state holds every property as text: it must be one number and nothing else,
         // read the same way whatever the host's locale.
-        const auto text = value.toString().trim();
-        auto position = text.getCharPointer();
-        scale = juce::CharacterFunctions::readDoubleValue (position);
+        const auto number = NumberText::readFinite (value.toString().trim());
 
-        if (text.isEmpty() || ! position.isEmpty())
+        if (! number.has_value())
             return standard;
+
+        scale = *number;
     }
     else
     {

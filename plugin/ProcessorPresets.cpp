@@ -3,6 +3,7 @@
 
 #include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
+#include "state/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -28,11 +29,7 @@ juce::String valuesToText (const PresetValues& values)
     juce::String text;
 
     for (const auto value : values)
-    {
-        char buffer[32] {};
-        const auto result = std::to_chars (std::begin (buffer), std::end (buffer), value);
-        text << (text.isEmpty() ? "" : " ") << juce::String (buffer, (size_t) (result.ptr - buffer));
-    }
+        text << (text.isEmpty() ? "" : " ") << NumberText::shortest (value);
 
     return text;
 }
@@ -88,6 +85,7 @@ void Processor::applyValues (const PresetValues& values)
 
 void Processor::recordPreset (const juce::String& name, const juce::String& relativePath)
 {
+    const juce::ScopedLock lock (stateLock);
     apvts.state.setProperty (presetFileProperty, relativePath, nullptr);
     apvts.state.setProperty (presetValuesProperty, valuesToText (currentValuesOf (presetParameters)), nullptr);
     apvts.state.setProperty (presetProperty, name, nullptr);
@@ -113,11 +111,13 @@ void Processor::applyUserPreset (const Preset& preset, const juce::String& relat
 
 juce::String Processor::getCurrentPresetName() const
 {
+    const juce::ScopedLock lock (stateLock);
     return apvts.state.getProperty (presetProperty, "Init").toString();
 }
 
 juce::String Processor::getCurrentPresetFile() const
 {
+    const juce::ScopedLock lock (stateLock);
     return apvts.state.getProperty (presetFileProperty).toString();
 }
 
@@ -128,12 +128,14 @@ void Processor::presetSavedAs (const juce::String& name, const juce::String& rel
 
 void Processor::renameCurrentPreset (const juce::String& name, const juce::String& relativePath)
 {
+    const juce::ScopedLock lock (stateLock);
     apvts.state.setProperty (presetFileProperty, relativePath, nullptr);
     apvts.state.setProperty (presetProperty, name, nullptr);
 }
 
 bool Processor::isPresetModified() const
 {
+    const juce::ScopedLock lock (stateLock);
     auto loaded = valuesFromText (apvts.state.getProperty (presetValuesProperty).toString());
 
     // A state from before the values were recorded: a factory preset's are known, a user's are not.
@@ -160,6 +162,7 @@ void Processor::startFromDefault (const PresetLibrary& library)
 //==============================================================================
 juce::ValueTree Processor::snapshotSlot() const
 {
+    const juce::ScopedLock lock (stateLock);
     const auto& parameters = presetParameters;
     auto slot = juce::ValueTree::fromXml (*PresetFile::toXml ({ getCurrentPresetName(), currentValuesOf (parameters) }, parameters));
     slot.setProperty (presetFileProperty, getCurrentPresetFile(), nullptr);
@@ -203,6 +206,7 @@ void Processor::ensureComparison (juce::ValueTree& state) const
 
 Processor::Slot Processor::getActiveSlot() const
 {
+    const juce::ScopedLock lock (stateLock);
     return apvts.state.getChildWithName (comparisonType)[activeProperty] == "B" ? Slot::b : Slot::a;
 }
 
@@ -211,29 +215,38 @@ void Processor::selectSlot (Slot slot)
     if (slot == getActiveSlot())
         return;
 
-    auto comparison = apvts.state.getChildWithName (comparisonType);
-    const auto stored = comparison.getChildWithName (PresetFile::rootTag);
     const auto& parameters = presetParameters;
-
-    // The stored slot is read with the same defence as a preset file.
-    const auto xml = stored.createXml();
-    const auto read = xml != nullptr ? PresetFile::fromXml (*xml, parameters) : PresetFile::ReadResult {};
+    juce::ValueTree stored;
+    PresetFile::ReadResult read;
     const auto leaving = snapshotSlot();
 
+    {
+        const juce::ScopedLock lock (stateLock);
+        stored = apvts.state.getChildWithName (comparisonType).getChildWithName (PresetFile::rootTag).createCopy();
+
+        // The stored slot is read with the same defence as a preset file.
+        if (const auto xml = stored.createXml())
+            read = PresetFile::fromXml (*xml, parameters);
+    }
+
+    // The host hears of the new values outside the lock.
     applyValues (read.isValid() ? read.preset.values : currentValuesOf (parameters));
 
+    const juce::ScopedLock lock (stateLock);
+    auto comparison = apvts.state.getChildWithName (comparisonType);
     const auto loaded = valuesFromText (stored[presetValuesProperty].toString());
     apvts.state.setProperty (presetFileProperty, stored[presetFileProperty].toString(), nullptr);
     apvts.state.setProperty (presetValuesProperty, loaded.has_value() ? valuesToText (*loaded) : juce::String(), nullptr);
     apvts.state.setProperty (presetProperty, read.isValid() && read.preset.name.isNotEmpty() ? read.preset.name : juce::String ("Init"), nullptr);
 
-    comparison.removeChild (stored, nullptr);
+    comparison.removeChild (comparison.getChildWithName (PresetFile::rootTag), nullptr);
     comparison.appendChild (leaving, nullptr);
     comparison.setProperty (activeProperty, slot == Slot::b ? "B" : "A", nullptr);
 }
 
 void Processor::copyActiveSlotToOther()
 {
+    const juce::ScopedLock lock (stateLock);
     auto comparison = apvts.state.getChildWithName (comparisonType);
     comparison.removeChild (comparison.getChildWithName (PresetFile::rootTag), nullptr);
     comparison.appendChild (snapshotSlot(), nullptr);
@@ -241,6 +254,7 @@ void Processor::copyActiveSlotToOther()
 
 void Processor::startComparison()
 {
+    const juce::ScopedLock lock (stateLock);
     apvts.state.removeChild (apvts.state.getChildWithName (comparisonType), nullptr);
     apvts.state.appendChild (juce::ValueTree (comparisonType, { { activeProperty, "A" } }, { snapshotSlot() }), nullptr);
 }

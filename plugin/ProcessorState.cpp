@@ -1,9 +1,9 @@
 // The state block that hosts store, and how a restored one is made safe.
 
 #include "plugin/Processor.h"
+#include "state/NumberText.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace cp
@@ -11,7 +11,13 @@ namespace cp
 
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    const auto state = [this]
+    {
+        const juce::ScopedLock lock (stateLock);
+        return apvts.copyState();
+    }();
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -23,19 +29,7 @@ std::optional<double> parseFiniteNumber (const juce::var& value)
     if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
         return std::isfinite ((double) value) ? std::optional<double> ((double) value) : std::nullopt;
 
-    const auto text = value.toString().trim();
-
-    if (text.isEmpty())
-        return std::nullopt;
-
-    const auto utf8 = text.toStdString();
-    char* end = nullptr;
-    const auto number = std::strtod (utf8.c_str(), &end);
-
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (number))
-        return std::nullopt;
-
-    return number;
+    return NumberText::readFinite (value.toString().trim());
 }
 
 /** A damaged document can repeat an attribute. The tree then keeps every copy: the parameters
@@ -130,6 +124,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     auto restored = juce::ValueTree::fromXml (*xml);
     sanitiseRestoredValues (restored);
     ensureComparison (restored);
+    const juce::ScopedLock lock (stateLock);
     apvts.replaceState (restored);
 }
 

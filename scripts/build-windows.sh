@@ -13,7 +13,7 @@ build_dir="$root/build/windows"
 deps_dir="$build_dir/deps"
 toolchain="$root/cmake/windows/mingw-w64-x86_64.cmake"
 
-export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
+source "$root/scripts/compiler-cache.sh"
 
 "$root/scripts/install-deps.sh" \
     g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev googletest nasm dpkg-dev

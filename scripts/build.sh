@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$1"; build_type="$2"; shift 2
 
-export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
+source "$root/scripts/compiler-cache.sh"
 
 if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${QRW_CMAKE_ARGS:-}

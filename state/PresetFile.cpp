@@ -1,5 +1,7 @@
 #include "state/PresetFile.h"
 
+#include "state/NumberText.h"
+
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -53,14 +55,6 @@ juce::String unitSuffixOf (const juce::RangedAudioParameter& parameter)
     return text.substring (text.initialSectionContainingOnly ("0123456789.+-").length());
 }
 
-/** The shortest text that reads back as exactly this float, independent of the C locale. */
-juce::String shortestText (float value)
-{
-    char buffer[32] {};
-    const auto result = std::to_chars (std::begin (buffer), std::end (buffer), value);
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
-}
-
 /** The number at the start of `text`, with the rest of the text, or nothing when it does not
     start with a finite number. Independent of the C locale, which a host may have changed. */
 std::optional<std::pair<double, juce::String>> leadingNumber (const juce::String& text)
@@ -98,7 +92,23 @@ juce::String valueToText (const juce::RangedAudioParameter& parameter, float val
     if (isChoice (parameter))
         return parameter.getText (parameter.convertTo0to1 (value), 64);
 
-    return shortestText (value) + unitSuffixOf (parameter);
+    // The fewest decimals that read back to the very same parameter value: a ratio set to 2.3 is
+    // stored as the float nearest 2.2999999523, which the shortest text of that float would write
+    // as "2.3000002". Only a value no short decimal reaches takes the float's own shortest text.
+    const auto target = parameter.convertTo0to1 (value);
+    const auto unit = unitSuffixOf (parameter);
+
+    for (int decimals = 0; decimals <= 6; ++decimals)
+    {
+        char buffer[64] {};
+        const auto written = std::to_chars (std::begin (buffer), std::end (buffer), (double) value, std::chars_format::fixed, decimals);
+        const auto text = juce::String (buffer, (size_t) (written.ptr - buffer));
+
+        if (parameter.convertTo0to1 (textToValue (parameter, text + unit)) == target)
+            return (text == "-0" ? juce::String ("0") : text) + unit;
+    }
+
+    return NumberText::shortest (value) + unit;
 }
 
 float textToValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
@@ -213,8 +223,16 @@ ReadResult fromBytes (const void* data, size_t size, const PresetParameters& par
     if (size > (size_t) maximumFileSize)
         return { {}, "too large to be a preset" };
 
+    // A NUL byte is never in a preset's text, and the text would end there: say what the file is.
+    if (std::memchr (text, 0, size) != nullptr)
+    {
+        const auto* bytes = static_cast<const unsigned char*> (data);
+        const auto utf16Mark = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+        return { {}, utf16Mark ? "UTF-16 text, not a preset file (presets are UTF-8)" : "binary data, not a preset file" };
+    }
+
     if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
-        return { {}, "not an XML file" };
+        return { {}, "not UTF-8 text, not a preset file" };
 
     const auto document = juce::String::fromUTF8 (text, (int) size);
 

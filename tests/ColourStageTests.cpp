@@ -185,7 +185,7 @@ TEST_P (ColourSwitches, GiveTheSamplesOfAStageThatNeverSkipped)
 {
     const auto& switchCase = GetParam();
 
-    for (const auto [sampleRate, numChannels] : { std::pair { 44100.0, 2 }, { 48000.0, 2 }, { 96000.0, 2 }, { 48000.0, 1 } })
+    for (const auto& [sampleRate, numChannels] : { std::pair { 44100.0, 2 }, { 48000.0, 2 }, { 96000.0, 2 }, { 48000.0, 1 } })
     {
         SCOPED_TRACE (std::to_string ((int) sampleRate) + " Hz, " + std::to_string (numChannels) + " channel(s)");
 

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace juce
 {
@@ -706,6 +707,83 @@ TEST_F (EditorTest, BarsHoldASteadyPeakAndFallBackBetweenBlocks)
 
     EXPECT_EQ (processor.inputLevelDb.load(), -120.0f);
     EXPECT_EQ (processor.outputLevelDb.load(), -120.0f);
+}
+
+/** An edited processor whose audio thread publishes a level in the middle of the editor's tick:
+    while the editor works out the modified mark, after it has read the levels. */
+class PublishingMidTick final : public EditableProcessor
+{
+public:
+    PublishingMidTick()
+        : EditableProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+                                              .withOutput ("Output", juce::AudioChannelSet::stereo()),
+                             createParameterLayout())
+    {
+    }
+
+    mutable float levelToPublish = -120.0f;
+
+    bool isPresetModified() const override
+    {
+        if (levelToPublish > -120.0f)
+            inputFeed->store (std::exchange (levelToPublish, -120.0f));
+
+        return false;
+    }
+
+    void applyPreset (int) override {}
+    void applyUserPreset (const Preset&, const juce::String&) override {}
+    juce::String getCurrentPresetName() const override { return "Init"; }
+    juce::String getCurrentPresetFile() const override { return {}; }
+    void presetSavedAs (const juce::String&, const juce::String&) override {}
+    void renameCurrentPreset (const juce::String&, const juce::String&) override {}
+    Slot getActiveSlot() const override { return Slot::a; }
+    void selectSlot (Slot) override {}
+    void copyActiveSlotToOther() override {}
+
+    const juce::String getName() const override { return "Publishing"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return new Editor (*this); }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+private:
+    std::atomic<float>* const inputFeed = &inputLevelDb;
+};
+
+TEST (EditorMeters, ALevelPublishedDuringATickShowsOnTheNextTick)
+{
+    PublishingMidTick processor;
+    Editor editor (processor);
+    auto& bar = *dynamic_cast<LevelBar*> (editor.getChildComponent (inMeterChild));
+    auto* threshold = processor.apvts.getParameter ("cp_threshold");
+
+    editor.timerCallback();
+    ASSERT_LE (bar.levelDb, -120.0f);
+
+    // The audio thread publishes one loud block after the tick has read the levels; moving a
+    // preset parameter makes the tick ask for the modified mark, which is when it lands.
+    processor.levelToPublish = -3.0f;
+    threshold->setValueNotifyingHost (0.25f);
+    editor.timerCallback();
+    ASSERT_EQ (processor.levelToPublish, -120.0f) << "the level was not published during the tick";
+
+    editor.timerCallback();
+    EXPECT_FLOAT_EQ (bar.levelDb, -3.0f);
+    EXPECT_FLOAT_EQ (bar.peakDb, -3.0f);
+    EXPECT_EQ (processor.inputLevelDb.load(), -120.0f);
 }
 
 TEST_F (EditorTest, BarsFallAfterTheSignalStops)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -170,6 +171,30 @@ TEST (Figures, StepResponsesTravel63PercentWithinTheSetAttackAndReleaseTimes)
         EXPECT_LE (attackReached, pair.attackMs);
         EXPECT_GT (releaseReached, 0.5 * pair.releaseMs);
         EXPECT_LE (releaseReached, pair.releaseMs);
+    }
+}
+
+TEST (Figures, TheGuideAndTheStepFigureQuoteTheMeasuredStep)
+{
+    // What the caption and the figure's label say of the step: how far over the threshold the
+    // tone goes, and the gain reduction that gives, as measured.
+    const auto& step = figure ("step-response");
+    const auto inputs = step.column ("input_dbfs");
+    const auto overDb = *std::max_element (inputs.begin(), inputs.end()) - (double) stepThresholdDb;
+    const auto settledDb = -step.column ("slow_gr_db")[1699];
+    ASSERT_NEAR (settledDb, overDb * (1.0 - 1.0 / (double) stepRatio), 0.3);
+
+    const auto over = juce::String (juce::roundToInt (overDb)) + " dB over the threshold";
+    const auto reduction = juce::String (juce::roundToInt (settledDb)) + " dB of gain reduction";
+    const auto docs = juce::File (QRW_PLOTS_DIR).getParentDirectory();
+
+    for (const auto& file : { docs.getChildFile ("guide.md"), docs.getSiblingFile ("scripts").getChildFile ("plot-figures.py") })
+    {
+        const auto text = file.loadFileAsString();
+        ASSERT_TRUE (text.contains ("step-response")) << file.getFullPathName();
+        EXPECT_TRUE (text.contains (over)) << file.getFileName() << " does not say '" << over << "'";
+        EXPECT_TRUE (text.contains (reduction)) << file.getFileName() << " does not say '" << reduction << "'";
+        EXPECT_FALSE (text.contains (juce::String (juce::roundToInt (settledDb)) + " dB over the threshold")) << file.getFileName();
     }
 }
 

@@ -11,9 +11,11 @@ int main (int argc, char** argv)
     // the test thread plays the message thread.
     juce::ScopedJuceInitialiser_GUI juce;
 
-    // No test reads or writes the user's own presets: the preset folder is a fresh one.
-    const cp::test::TemporaryFolder presets;
-    setenv ("QRW_PRESET_DIR", presets.get().getFullPathName().toRawUTF8(), 1);
+    // No test reads or writes the user's own presets: the preset folder is a fresh one, inside a
+    // folder of the run's own, so that what a test finds beside the preset folder is its own.
+    const cp::test::TemporaryFolder home;
+    const auto presets = home.get().getChildFile ("Presets");
+    setenv ("QRW_PRESET_DIR", presets.getFullPathName().toRawUTF8(), 1);
 
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

@@ -134,6 +134,46 @@ TEST_F (UserPresets, TheWrittenFileIsReadableXmlInRealUnits)
     EXPECT_EQ (xml->getChildByAttribute ("id", "cp_sc_external"), nullptr) << "the side-chain switches belong to the session";
 }
 
+TEST_F (UserPresets, ValuesAreWrittenAsTheShortestTextThatReadsBackToTheSameValue)
+{
+    struct Case { ParameterIndex index; float set; const char* text; };
+
+    // Values as a knob or a host leaves them, on the display's grid and off it: the short form.
+    for (const auto& [index, set, text] : std::initializer_list<Case> {
+             { ratioIndex, 2.3f, "2.3:1" }, { attackIndex, 3.1f, "3.1 ms" }, { thresholdIndex, -20.5f, "-20.5 dB" },
+             { attackIndex, 12.5f, "12.5 ms" }, { ratioIndex, 17.9f, "17.9:1" }, { releaseIndex, 87.0f, "87 ms" },
+             { kneeIndex, 0.1f, "0.1 dB" }, { outputIndex, -0.1f, "-0.1 dB" }, { outputIndex, 0.0f, "0 dB" },
+             { mixIndex, 33.0f, "33 %" }, { makeupIndex, 23.9f, "23.9 dB" } })
+    {
+        setValue (processor, index, set);
+        const auto& parameter = *parameters[(size_t) index];
+        const auto written = PresetFile::valueToText (parameter, valueOf (processor, index));
+
+        EXPECT_EQ (written, text);
+        EXPECT_EQ (parameter.convertTo0to1 (PresetFile::textToValue (parameter, written)), parameter.getValue()) << written;
+    }
+
+    // Anywhere in every range, as automation leaves them, and values a person typed between the
+    // steps: each written text reads back to exactly the value it was written from.
+    juce::Random random (29);
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto& parameter = *parameters[(size_t) random.nextInt ((int) numPresetParameters)];
+
+        if (parameter.isDiscrete() || parameter.isBoolean())
+            continue;
+
+        const auto& range = parameter.getNormalisableRange();
+        const auto value = i % 2 == 0 ? parameter.convertFrom0to1 (random.nextFloat())
+                                      : range.start + (range.end - range.start) * random.nextFloat();
+        const auto written = PresetFile::valueToText (parameter, value);
+
+        ASSERT_EQ (parameter.convertTo0to1 (PresetFile::textToValue (parameter, written)), parameter.convertTo0to1 (value))
+            << parameter.getParameterID() << " " << value << " written " << written;
+    }
+}
+
 //==============================================================================
 struct HostileName
 {
@@ -250,6 +290,7 @@ struct BadFile
     const char* content;   ///< nullptr: a directory of that name
     const char* problem;   ///< a part of the reason it is listed with, or nullptr when it applies
     float threshold;       ///< what the threshold becomes when it applies
+    size_t size = 0;       ///< the content's bytes, written as they are; 0: it is text
 };
 
 class BadFiles : public UserPresets, public ::testing::WithParamInterface<BadFile>
@@ -263,6 +304,11 @@ TEST_P (BadFiles, AreListedAndAppliedAsTheDefenceSays)
 
     if (bad.content == nullptr)
         file.createDirectory();
+    else if (bad.size > 0)
+    {
+        folder.createDirectory();
+        file.replaceWithData (bad.content, bad.size);
+    }
     else
         writeText (file.getFileName(), bad.content);
 
@@ -300,6 +346,10 @@ INSTANTIATE_TEST_SUITE_P (Table, BadFiles, ::testing::Values (
     BadFile { "truncated", "<QRWPreset formatVersion=\"1\"><PARAM id=\"cp_thr", "not an XML file", 0 },
     BadFile { "wrong root", "<QRWCompressor><PARAM id=\"cp_threshold\" value=\"-20\"/></QRWCompressor>", "not a QRW Compressor preset", 0 },
     BadFile { "newer format", "<QRWPreset formatVersion=\"2\"/>", "newer version", 0 },
+    BadFile { "binary", "\0\x01\x02\x03\xff\xfe\x80", "binary data, not a preset file", 0, 7 },
+    BadFile { "NUL inside", "<QRWPreset formatVersion=\"1\">\0<PARAM/></QRWPreset>", "binary data", 0, 50 },
+    BadFile { "UTF-16", "\xff\xfe<\0Q\0R\0W\0/\0>\0", "UTF-16 text", 0, 14 },
+    BadFile { "not UTF-8", "<QRWPreset name=\"\xff\xfe\"/>", "not UTF-8 text", 0, 22 },
     BadFile { "a folder", nullptr, "folder", 0 },
     BadFile { "NaN", QRW_PRESET ("<PARAM id=\"cp_threshold\" value=\"nan\"/>"), nullptr, -18.0f },
     BadFile { "infinite", QRW_PRESET ("<PARAM id=\"cp_threshold\" value=\"-inf dB\"/>"), nullptr, -18.0f },
@@ -311,6 +361,19 @@ INSTANTIATE_TEST_SUITE_P (Table, BadFiles, ::testing::Values (
     BadFile { "missing IDs", QRW_PRESET (""), nullptr, -18.0f },
     BadFile { "choice out of range", QRW_PRESET ("<PARAM id=\"cp_color\" value=\"7\"/><PARAM id=\"cp_threshold\" value=\"-12\"/>"), nullptr, -12.0f }),
     [] (const auto& testInfo) { return juce::String (testInfo.param.label).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString(); });
+
+TEST_F (UserPresets, AFileTooLargeForAPresetIsRefusedUnread)
+{
+    const auto file = folder.getChildFile ("Huge.qrwpreset");
+    folder.createDirectory();
+    juce::MemoryBlock huge ((size_t) PresetFile::maximumFileSize + 1, true);
+    ASSERT_TRUE (file.replaceWithData (huge.getData(), huge.getSize()));
+
+    const auto entries = library.list (parameters);
+    ASSERT_EQ (entries.size(), 1u);
+    EXPECT_TRUE (entries[0].problem.contains ("too large")) << entries[0].problem;
+    EXPECT_TRUE (PresetFile::read (file, parameters).problem.contains ("too large"));
+}
 
 TEST_F (UserPresets, AnUnreadableFileIsListedWithItsReason)
 {

@@ -27,6 +27,13 @@ expect_exit() {
 expect_exit 0 --version
 grep -qx "qrw-render [0-9]*\.[0-9]*\.[0-9]*" "$work/stdout" || fail "--version does not print the version"
 
+# The parameter table of --help: every row has its ID, name, range and default apart.
+expect_exit 0 --help
+grep -q '^  cp_sc_external  ' "$work/stdout" || fail "--help does not list cp_sc_external apart from its name"
+[ "$(grep -c '^  cp_' "$work/stdout")" -ge 13 ] || fail "--help lists too few parameters"
+joined="$(grep '^  cp_' "$work/stdout" | grep -Ev '^  cp_[a-z_]+ {2,}[^ ](.*[^ ])? {2,}-?[0-9.]+ to -?[0-9.]+ {2,}default ' || true)"
+[ -z "$joined" ] || fail "--help rows whose fields run together: $joined"
+
 expect_exit 0 --demo "$work/demo.wav"
 grep -q "latency" "$work/stdout" || fail "demo summary lacks the latency"
 grep -q "max gain reduction" "$work/stdout" || fail "demo summary lacks the gain reduction"
@@ -97,6 +104,32 @@ expect_exit 1 --sidechain "$work/key-stereo-44k.wav" "$work/keep.wav" "$work/o.w
 grep -q "44100 Hz" "$work/stderr" || fail "a key at another rate does not say so"
 
 [ "$(md5sum < "$work/keep.wav")" = "$before" ] || fail "the input file changed"
+
+# Under a locale with a decimal comma (the tool takes the user's locale, as hosts do), settings,
+# states and presets read and write exactly as under "C", in both directions.
+comma_locale="$(locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' | head -n 1 || true)"
+if [ -n "$comma_locale" ]; then
+    fractional=(--set cp_threshold=-20.5 --set cp_ratio=4.5 --set cp_attack=12.5)
+    mkdir -p "$work/c" "$work/comma"
+    LC_ALL=C expect_exit 0 "${fractional[@]}" --save-state "$work/c.state" --save-preset "$work/c/fractional.qrwpreset"
+    LC_ALL="$comma_locale" expect_exit 0 "${fractional[@]}" --save-state "$work/comma.state" --save-preset "$work/comma/fractional.qrwpreset"
+    grep -aq 'id="cp_threshold" value="-20.5"' "$work/c.state" || fail "the state lacks the threshold of --set"
+    grep -aq 'id="cp_ratio" value="4.5"' "$work/comma.state" || fail "--set under a comma locale lost the ratio"
+    cmp -s "$work/c.state" "$work/comma.state" || fail "the saved state depends on the locale"
+    cmp -s "$work/c/fractional.qrwpreset" "$work/comma/fractional.qrwpreset" || fail "the saved preset depends on the locale"
+
+    LC_ALL="$comma_locale" expect_exit 0 --load-state "$work/c.state" --save-state "$work/c-in-comma.state"
+    LC_ALL=C expect_exit 0 --load-state "$work/comma.state" --save-state "$work/comma-in-c.state"
+    LC_ALL="$comma_locale" expect_exit 0 --preset "$work/c/fractional.qrwpreset" --save-state "$work/preset-in-comma.state"
+    for restored in c-in-comma comma-in-c preset-in-comma; do
+        grep -aq 'id="cp_attack" value="12.5"' "$work/$restored.state" || fail "$restored: the attack was lost"
+    done
+    cmp -s "$work/c.state" "$work/c-in-comma.state" || fail "a state saved under C changed when loaded under $comma_locale"
+    cmp -s "$work/comma.state" "$work/comma-in-c.state" || fail "a state saved under $comma_locale changed when loaded under C"
+    LC_ALL="$comma_locale" expect_exit 2 --set cp_ratio=4,5 "$work/keep.wav" "$work/o.wav"
+else
+    echo "SKIP: no de_DE.UTF-8 locale (scripts/install-deps.sh makes it): the comma-locale checks did not run"
+fi
 
 echo "$((failures == 0 ? 1 : 0)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -458,7 +458,7 @@ Table stepResponse()
         table.columns.add (pair.column);
 
         // One block a millisecond: the gain reduction is read after each.
-        Runner runner ({ -30.0f, 4.0f, pair.attackMs, pair.releaseMs, 0.0f }, 48);
+        Runner runner ({ stepThresholdDb, stepRatio, pair.attackMs, pair.releaseMs, 0.0f }, 48);
         Oscillator tone;
 
         for (auto& row : table.rows)

@@ -44,6 +44,10 @@ struct Ballistics
 };
 const std::vector<Ballistics>& stepBallistics();
 
+/** The compressor's threshold and ratio in the step response. */
+inline constexpr float stepThresholdDb = -30.0f;
+inline constexpr float stepRatio = 4.0f;
+
 /** The side-chain high-pass filter's magnitude response, measured through the detector: a 0 dBFS
     sine at each frequency, and the level the detector heard worked back from the gain reduction
     at threshold -48 dB and 20:1 (so the floor of the measurement is -48 dB). */

@@ -1,12 +1,13 @@
 #include "tools/ParameterSettings.h"
 
+#include "state/NumberText.h"
 #include "state/Parameters.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace cp::render
 {
@@ -18,23 +19,6 @@ UsageError settingError (const juce::String& message)
     return UsageError (message, UsageError::Hint::none);
 }
 
-/** The whole text as a finite number. */
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto chars = text.toStdString();
-
-    if (chars.empty() || std::isspace ((unsigned char) chars.front()))
-        return std::nullopt;
-
-    char* end = nullptr;
-    const auto value = std::strtod (chars.c_str(), &end);
-
-    if (*end != '\0' || ! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
-}
-
 juce::String rangeText (const juce::NormalisableRange<float>& range)
 {
     return juce::String (range.start) + " to " + juce::String (range.end);
@@ -43,7 +27,7 @@ juce::String rangeText (const juce::NormalisableRange<float>& range)
 /** The parameter's normalised value for a setting, or an error if the setting is unusable. */
 float normalisedValue (const juce::RangedAudioParameter& parameter, const ParameterSetting& setting)
 {
-    const auto value = parseNumber (setting.value);
+    const auto value = NumberText::readFinite (setting.value);
 
     if (! value.has_value())
         throw settingError (setting.id + " needs a number, not '" + setting.value + "'");
@@ -78,15 +62,18 @@ void applyParameterSettings (juce::AudioProcessorValueTreeState& state, const st
 
 juce::String describeParameters (const juce::AudioProcessorValueTreeState& state)
 {
-    juce::String text;
+    struct Row
+    {
+        juce::String id, name, range, rest;
+    };
+
+    std::vector<Row> rows;
 
     for (const auto& id : parameterIds())
     {
         const auto* parameter = state.getParameter (id);
-
-        text << "  " << id.paddedRight (' ', 14) << parameter->getName (64).paddedRight (' ', 16)
-             << rangeText (parameter->getNormalisableRange()).paddedRight (' ', 12)
-             << "default " << parameter->getText (parameter->getDefaultValue(), 64);
+        Row row { id, parameter->getName (64), rangeText (parameter->getNormalisableRange()),
+                  "default " + parameter->getText (parameter->getDefaultValue(), 64) };
 
         if (parameter->isDiscrete())
         {
@@ -95,11 +82,31 @@ juce::String describeParameters (const juce::AudioProcessorValueTreeState& state
             for (const auto& name : parameter->getAllValueStrings())
                 choices.add (juce::String (choices.size()) + " = " + name);
 
-            text << " (" << choices.joinIntoString (", ") << ")";
+            row.rest << " (" << choices.joinIntoString (", ") << ")";
         }
 
-        text << "\n";
+        rows.push_back (row);
     }
+
+    // Each column as wide as its longest entry, and two spaces between columns.
+    const auto widthOf = [&rows] (juce::String Row::*column)
+    {
+        int width = 0;
+
+        for (const auto& row : rows)
+            width = std::max (width, (row.*column).length());
+
+        return width + 2;
+    };
+
+    const auto idWidth = widthOf (&Row::id);
+    const auto nameWidth = widthOf (&Row::name);
+    const auto rangeWidth = widthOf (&Row::range);
+    juce::String text;
+
+    for (const auto& row : rows)
+        text << "  " << row.id.paddedRight (' ', idWidth) << row.name.paddedRight (' ', nameWidth)
+             << row.range.paddedRight (' ', rangeWidth) << row.rest << "\n";
 
     return text;
 }

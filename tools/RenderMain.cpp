@@ -9,6 +9,7 @@
 #include "tools/StateFiles.h"
 #include "tools/WavFiles.h"
 
+#include <clocale>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -169,6 +170,11 @@ void render (const RenderOptions& options)
 int main (int argc, char* argv[])
 {
     using namespace cp::render;
+
+    // The user's locale, as hosts that take it from the environment run the plug-in: every number
+    // read or written here is the same in any locale, and the tests run the tool under a decimal
+    // comma to keep it so.
+    std::setlocale (LC_ALL, "");
 
     // The processor's parameter tree needs a message manager, even though nothing dispatches it.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;

@@ -4,8 +4,11 @@
 // metering thread reads the meter values. Built with ThreadSanitizer in CI.
 
 #include "editor/Editor.h"
+#include "editor/EditorScale.h"
 #include "plugin/Processor.h"
+#include "state/FactoryPresets.h"
 #include "state/Parameters.h"
+#include "ui/PresetDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,75 @@ TEST (Stress, HostEditorAndAudioThreadsTogether)
     EXPECT_EQ (findings.nonFiniteBlocks.load(), 0);
     EXPECT_EQ (findings.parametersOutOfRange.load(), 0);
     EXPECT_EQ (findings.nonFiniteMeters.load(), 0);
+}
+
+TEST (Stress, StateRestoredOnAHostThreadWhileTheEditorIsOpen)
+{
+    // A host restores two projects in turn on a thread of its own, with the editor open. The
+    // message thread runs the editor's ticks, delivers what the restores posted and paints the
+    // editor, as it does on screen; the editor then shows the last project restored, at its size.
+    Processor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto stateOf = [&processor] (int preset, double editorScale)
+    {
+        processor.applyPreset (preset);
+        {
+            const juce::ScopedLock lock (processor.stateLock);
+            EditorScale::write (processor.apvts.state, editorScale);
+        }
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    };
+
+    const juce::MemoryBlock projects[] { stateOf (4, 1.0), stateOf (9, 1.5) };
+    processor.applyPreset (0);
+
+    auto editor = std::unique_ptr<Editor> (dynamic_cast<Editor*> (processor.createEditor()));
+    ASSERT_NE (editor, nullptr);
+
+    constexpr int restores = 200;
+    std::atomic<int> restored { 0 };
+
+    std::thread host ([&]
+    {
+        for (int i = 0; i < restores; ++i)
+        {
+            const auto& project = projects[i % 2];
+            processor.setStateInformation (project.getData(), (int) project.getSize());
+            ++restored;
+            std::this_thread::yield();
+        }
+    });
+
+    const auto paintEditor = [&editor]
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    };
+
+    while (restored < restores)
+    {
+        editor->timerCallback();
+        juce::dispatchNextMessageOnSystemQueue (true);
+        paintEditor();
+    }
+
+    host.join();
+
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+
+    paintEditor();
+
+    const auto* plate = dynamic_cast<qrwui::PresetDisplay*> (editor->getChildComponent (0));
+    ASSERT_NE (plate, nullptr);
+    EXPECT_TRUE (plate->presetName.startsWith (factoryPresets()[9].name)) << plate->presetName;
+    EXPECT_EQ (editor->getWidth(), EditorScale::sizeFor (1.5).x);
+    EXPECT_EQ (editor->getHeight(), EditorScale::sizeFor (1.5).y);
 }
 
 } // namespace
