@@ -111,8 +111,8 @@ def step_response(folder):
     axes.text(4300, -15 * 0.632 - 0.8, "63 % of the attack", color=TEXT_DIM, fontsize=9, ha="right")
     axes.text(4300, -15 * 0.368 + 0.3, "63 % of the release", color=TEXT_DIM, fontsize=9, ha="right")
     axes.axvspan(200, 1700, color=ACCENT, alpha=0.08)
-    axes.text(950, 0.6, "tone at -10 dBFS (20 dB over the threshold: 15 dB of gain reduction)", color=ACCENT,
-              fontsize=10, ha="center")
+    axes.text(950, 0.6, "tone at -10 dBFS: 20 dB over the threshold", color=ACCENT, fontsize=10, ha="center")
+    axes.text(950, -14.3, "15 dB of gain reduction at 4:1", color=ACCENT, fontsize=10, ha="center")
     axes.text(100, 0.6, "-40 dBFS", color=TEXT_DIM, fontsize=10, ha="center")
     axes.text(3200, 0.6, "back to -40 dBFS", color=TEXT_DIM, fontsize=10, ha="center")
     axes.set_title("Gain reduction for a step of 30 dB and back (threshold -30 dB, 4:1, hard knee)")
