@@ -788,29 +788,32 @@ juce::String Editor::plateText (const juce::String& presetName, bool modified)
 }
 
 //==============================================================================
-void Editor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+void Editor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
-    stateChanged (false);
+    // A parameter's value reaches the tree from the parameter tree's own timer, under its own
+    // lock: the plate follows it later, so that the state lock is never taken inside that one.
+    stateChanged (false, ! tree.hasType ("PARAM"));
 }
 
 // A restored state replaces the whole tree without reporting any property change, so the
 // name is refreshed here too; otherwise the display would keep the previous preset's name.
 void Editor::valueTreeRedirected (juce::ValueTree&)
 {
-    stateChanged (true);
+    stateChanged (true, true);
 }
 
 // Hosts change and restore the state on threads of their own. From there the listener only
 // records what happened, and the message thread shows it; on the message thread the plate and
-// the switches follow at once. A restored size is always taken up later, outside the restore.
-void Editor::stateChanged (bool replaced)
+// the switches follow at once where they may. A restored size is always taken up later, outside
+// the restore.
+void Editor::stateChanged (bool replaced, bool mayShowAtOnce)
 {
     stateNeedsShowing = true;
 
     if (replaced)
         sizeNeedsCheck = true;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (mayShowAtOnce && juce::MessageManager::existsAndIsCurrentThread())
         showChangedState();
 
     if (sizeNeedsCheck || stateNeedsShowing)

@@ -168,8 +168,8 @@ private:
     void paintPanels (juce::Graphics& g) const;
 
     /** What the state listener does: records the change, and shows it at once when on the
-        message thread, or later through the async update when not. */
-    void stateChanged (bool replaced);
+        message thread and `mayShowAtOnce`, or later through the async update. */
+    void stateChanged (bool replaced, bool mayShowAtOnce);
 
     /** The size kept in the state tree. */
     double keptScale() const;
