@@ -3,7 +3,7 @@
 // mono in Warm; the compressor alone, our 4x oversampler alone (up and down, no shaping), and
 // JUCE's bare 4x oversampler with the same filters, which the colour stage used to be built on
 // and which is the yardstick for its cost. firstBlockAfterClean is the Warm or Tape block that
-// ends a long run of Clean, which catches up the colour path that Clean skips. processBlockByInput compares, in each colour
+// ends a long run of Clean, which catches up the colour path over the last Clean block. processBlockByInput compares, in each colour
 // mode, a normal block with one of 1e-30 amplitude (whose filter tails decay into the denormal
 // range) and with digital silence: all three should cost the same.
 
@@ -158,8 +158,8 @@ void oversamplerAlone (benchmark::State& state)
     reportFrames (state);
 }
 
-/** A second of Clean (longer than the catch-up window), then one block of Warm (1) or Tape (2):
-    the cost of that block alone, catch-up included, in ns per block. */
+/** A second of Clean, then one block of Warm (1) or Tape (2): the cost of that block alone, its
+    catch-up of the last Clean block included, in ns per block. */
 void firstBlockAfterClean (benchmark::State& state)
 {
     cp::Processor processor;

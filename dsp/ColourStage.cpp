@@ -105,37 +105,6 @@ struct ColourStage::Curve
     float divisor;
 };
 
-namespace
-{
-/** Samples after which the DC blocker's output no longer depends on where it started, to within
-    `tolerance`, for any input of at most `bound` in magnitude: two inputs that differ only before
-    that many samples leave outputs at most 2 * bound * (sum of |h[j]| for j from there on) apart,
-    h being the blocker's impulse response. */
-int dcBlockerMemory (const BiquadCoefficients& coefficients, double sampleRate, double bound, double tolerance) noexcept
-{
-    // Two seconds of the response: what comes later is far below any tolerance that matters.
-    const auto length = (int) (2.0 * sampleRate);
-    auto total = 0.0;
-    double z1 = 0.0, z2 = 0.0;
-
-    for (int n = 0; n < length; ++n)
-        total += std::abs (filterSample (coefficients, z1, z2, n == 0 ? 1.0 : 0.0));
-
-    auto seen = 0.0;
-    z1 = z2 = 0.0;
-
-    for (int n = 0; n < length; ++n)
-    {
-        if (2.0 * bound * (total - seen) <= tolerance)
-            return n;
-
-        seen += std::abs (filterSample (coefficients, z1, z2, n == 0 ? 1.0 : 0.0));
-    }
-
-    return length;
-}
-} // namespace
-
 void ColourStage::prepare (double sampleRate, int newCapacity)
 {
     capacity = newCapacity;
@@ -146,14 +115,8 @@ void ColourStage::prepare (double sampleRate, int newCapacity)
     workBuffer.setSize (4, capacity, false, false, true);
     dcState.reset();
 
-    // A catch-up over the end of a long run of Clean starts from states of long ago: the
-    // oversampler's (finite filters and an all-pass that forgets by a factor of 5 a sample) are
-    // right again within its first 512 samples, the DC blocker's within 1e-9 by the window's end.
-    // Its input, the shaped signal, stays within +-2 for any drive of 0 dB or more.
-    constexpr int oversamplerSettling = 512;
-    catchUpWindow = oversamplerSettling + dcBlockerMemory (dcCoefficients, sampleRate, 2.0, 1e-9);
-
-    history.resize (catchUpWindow + capacity + latency);
+    // Clean keeps the block before this one for the colour path to catch up, and its latency.
+    history.resize (2 * capacity + latency);
     skipped = 0;
 }
 
@@ -173,13 +136,16 @@ void ColourStage::process (float* const* channels, int numChannels, int numSampl
 
     history.write (channels, numChannels, numSamples);
 
+    lastColourPathSamples = 0;
+
     if (mode == clean && ! runsColourPathInClean)
     {
-        // A catch-up runs with one drive: a change catches up the samples before it.
-        if (skipped > 0 && driveDb != skippedDriveDb)
+        // The colour path runs one block behind: this block catches up the one before, so the
+        // first Warm or Tape block after Clean catches up one block, never a long run of them.
+        if (skipped > 0)
             catchUp (numChannels, numSamples);
 
-        skipped = std::min (skipped + numSamples, catchUpWindow);
+        skipped = numSamples;
         skippedDriveDb = driveDb;
     }
     else
@@ -202,22 +168,20 @@ void ColourStage::process (float* const* channels, int numChannels, int numSampl
 void ColourStage::catchUp (int numChannels, int newer) noexcept
 {
     // Clean shapes with Warm's curve.
-    for (int done = 0; done < skipped; done += capacity)
-    {
-        const float* input[2] {};
+    const float* input[2] {};
 
-        for (int c = 0; c < numChannels; ++c)
-            input[c] = history.latest (c, skipped + newer) + done;
+    for (int c = 0; c < numChannels; ++c)
+        input[c] = history.latest (c, skipped + newer);
 
-        runColourPath (input, nullptr, numChannels, std::min (capacity, skipped - done), clean, skippedDriveDb);
-    }
-
+    runColourPath (input, nullptr, numChannels, skipped, clean, skippedDriveDb);
     skipped = 0;
 }
 
 void ColourStage::runColourPath (const float* const* input, float* const* output, int numChannels, int numSamples,
                                  int mode, float driveDb) noexcept
 {
+    lastColourPathSamples += numSamples;
+
     // The shaper changes each 4x sample on its own, so it works on the two phases of the 4x signal
     // as the oversampler keeps them.
     oversampler.processUpToPhases (input, numChannels, numSamples);

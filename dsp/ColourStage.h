@@ -18,12 +18,11 @@ namespace cp
     oversampler, the shaper (Warm's curve while Clean) and the DC blocker run all along:
 
     - in Warm and Tape they run on every block, the DC blocker included;
-    - in Clean they are left as they are, and the input is kept: the first Warm or Tape block after
-      a run of Clean first runs them over that run, so that they go on from the same state, bit for
-      bit. Of a run longer than the catch-up window (getCatchUpWindow(), about half a second) they
-      run over the window's end only: the oversampler still ends in the same state, and the DC
-      blocker, whose memory is long, within 1e-9 of it (so Warm's first samples may differ from
-      those of a stage that never skipped by one float rounding step, never more than 1e-9 beyond).
+    - in Clean they run one block behind, over the kept input: each Clean block first runs them
+      over the block before it, and the first Warm or Tape block after Clean over the last Clean
+      block, so that they go on from the same state, bit for bit. No block does the colour work of
+      more than itself and the block before it, however long Clean lasted; Clean costs about what
+      Warm costs.
 
     NaN and infinite input samples are taken for silence; should the oversampler still produce a
     non-finite sample (finite input near the float maximum can overflow it), the oversampler and
@@ -49,9 +48,13 @@ public:
     /** The instruction set of the oversampler and the shaper since prepare(). */
     SimdPath getSimdPath() const noexcept { return oversampler.getSimdPath(); }
 
-    /** The longest run of Clean, in samples, after which a switch to Warm or Tape continues
-        exactly as if the colour path had run all along. */
-    int getCatchUpWindow() const noexcept { return catchUpWindow; }
+    /** The most samples a catch-up runs over: one block of the largest size. Clean runs of any
+        length, shorter or longer than this, continue exactly. */
+    int getCatchUpWindow() const noexcept { return capacity; }
+
+    /** How many input samples the colour path ran over in the last process() call: the block's
+        own in Warm and Tape, plus those of a catch-up. */
+    int getLastColourPathSamples() const noexcept { return lastColourPathSamples; }
 
     /** For tests: with true, Clean runs the oversampler, the shaper and the DC blocker on every
         block, as Warm and Tape do, instead of catching up when it ends. */
@@ -78,8 +81,8 @@ private:
     BiquadState dcState;
     juce::AudioBuffer<float> workBuffer; // the shaped signal, then the DC blocker's output
     int capacity = 0;
-    int catchUpWindow = 0;
-    int skipped = 0;            // Clean samples since the colour path last ran, up to catchUpWindow
+    int lastColourPathSamples = 0;
+    int skipped = 0;            // Clean samples since the colour path last ran: the last block's
     float skippedDriveDb = 0.0f; // the drive of those samples
     bool runsColourPathInClean = false;
 };

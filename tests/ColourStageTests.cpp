@@ -228,6 +228,41 @@ TEST_P (ColourSwitches, GiveTheSamplesOfAStageThatNeverSkipped)
     }
 }
 
+TEST_P (ColourSwitches, DoNoBlockTheColourWorkOfMoreThanItselfAndTheBlockBefore)
+{
+    // However long a run of Clean before a switch, the colour path runs over at most the block's
+    // own samples and those of the block before it.
+    auto runs = GetParam().runs;
+    ColourStage stage;
+    stage.prepare (48000.0, 512);
+
+    for (auto& run : runs)
+        if (run.second < 0)
+            run.second = 2 * stage.getCatchUpWindow();
+
+    constexpr int lengths[] { 512, 100, 1, 37, 256, 511 };
+    int next = 0, previous = 0;
+    std::vector<float> left (512), right (512);
+
+    for (const auto& [mode, runLength] : runs)
+    {
+        for (int done = 0; done < runLength;)
+        {
+            const auto numSamples = std::min (lengths[next++ % 6], runLength - done);
+            float* channels[] { left.data(), right.data() };
+            std::fill (left.begin(), left.end(), 0.25f);
+            std::fill (right.begin(), right.end(), -0.25f);
+            stage.process (channels, 2, numSamples, mode, 4.0f);
+
+            ASSERT_LE (stage.getLastColourPathSamples(), numSamples + previous)
+                << "a block of " << numSamples << " after one of " << previous << ", in mode " << mode;
+
+            previous = numSamples;
+            done += numSamples;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Schedules, ColourSwitches, testing::Values (
     SwitchCase { "Warm, a block of Clean, Warm",
                  { { ColourStage::warm, 1000 }, { ColourStage::clean, 37 }, { ColourStage::warm, 3000 } }, 0.0f },
