@@ -182,6 +182,11 @@ Editor::Editor (EditableProcessor& owner)
 
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
+    // The window's keyboard focus rests on the editor itself when the window gains it, so that
+    // the first Tab enters the controls at the first one. A host that keeps the focus in its own
+    // window sends the editor no keys and sees no difference.
+    setWantsKeyboardFocus (true);
+
     for (auto* control : getFocusOrder())
     {
         control->setWantsKeyboardFocus (true);
@@ -566,8 +571,23 @@ std::function<void (int)> Editor::createPresetMenuCallback()
 {
     return [editor = juce::Component::SafePointer<Editor> (this)] (int result)
     {
-        if (editor != nullptr)
+        if (editor == nullptr)
+            return;
+
+        // The menu calls back while its window is still up and holds the keyboard. A command that
+        // may open the dialog waits until the menu has gone, so that the dialog is drawn on top
+        // and takes the keyboard focus; a factory preset applies at once.
+        if (result <= (int) factoryPresets().size())
+        {
             editor->handlePresetMenuResult (result);
+            return;
+        }
+
+        juce::MessageManager::callAsync ([editor, result]
+        {
+            if (editor != nullptr)
+                editor->handlePresetMenuResult (result);
+        });
     };
 }
 
@@ -741,6 +761,42 @@ std::vector<juce::Component*> Editor::getFocusOrder()
              &colourSwitch, &externalKeySwitch, &autoGainSwitch, &listenSwitch,
              &thresholdKnob.slider, &ratioKnob.slider, &attackKnob.slider, &releaseKnob.slider,
              &kneeKnob.slider, &makeupKnob.slider, &mixKnob.slider, &sidechainKnob.slider, &outputKnob.slider };
+}
+
+bool Editor::keyPressed (const juce::KeyPress& key)
+{
+    // From the editor itself, Tab enters the controls at the first and Shift-Tab at the last.
+    if (! key.isKeyCode (juce::KeyPress::tabKey) || ! hasKeyboardFocus (false))
+        return false;
+
+    const auto traverser = createKeyboardFocusTraverser();
+    auto* control = key.getModifiers().isShiftDown() ? traverser->getPreviousComponent (nullptr)
+                                                     : traverser->getNextComponent (nullptr);
+    focusRings.keyPressed (key, this);
+
+    if (control != nullptr)
+        control->grabKeyboardFocus();
+
+    return true;
+}
+
+void Editor::parentHierarchyChanged()
+{
+    AudioProcessorEditor::parentHierarchyChanged();
+    takeFocusIfTheWindowHasIt();
+}
+
+void Editor::visibilityChanged()
+{
+    AudioProcessorEditor::visibilityChanged();
+    takeFocusIfTheWindowHasIt();
+}
+
+void Editor::takeFocusIfTheWindowHasIt()
+{
+    // Opened in a window that already has the keyboard focus: as if the window had just gained it.
+    if (auto* peer = getPeer(); peer != nullptr && isShowing() && peer->isFocused() && ! hasKeyboardFocus (true))
+        grabKeyboardFocus();
 }
 
 std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()

@@ -99,7 +99,8 @@ public:
     void showPresetMenu();
 
     /** What the preset menu calls with its result. It holds only a safe pointer to this editor,
-        so a result that arrives after the editor has gone is ignored. */
+        so a result that arrives after the editor has gone is ignored. A factory preset applies at
+        once; any other item is carried out by the message loop, once the menu has gone. */
     std::function<void (int)> createPresetMenuCallback();
 
     /** Carries out a preset menu item. */
@@ -130,6 +131,11 @@ public:
     std::vector<juce::Component*> getFocusOrder();
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    /** Tab and Shift-Tab while the editor itself has the focus (its window has just gained it). */
+    bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
 
     /** How often the meters' readings for assistive technology are brought up to date. */
     static constexpr int readingIntervalMs = 250;
@@ -170,6 +176,9 @@ private:
     /** What the state listener does: records the change, and shows it at once when on the
         message thread and `mayShowAtOnce`, or later through the async update. */
     void stateChanged (bool replaced, bool mayShowAtOnce);
+
+    /** Takes the keyboard focus when the editor's window has it and nothing inside does. */
+    void takeFocusIfTheWindowHasIt();
 
     /** The size kept in the state tree. */
     double keptScale() const;

@@ -4,6 +4,9 @@
 #include "editor/Editor.h"
 #include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
+#include "state/PresetFile.h"
+#include "state/PresetName.h"
+#include "tests/support/WindowSystemFocus.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/WindowManagerAtoms.h"
 #include "ui/CornerGrip.h"
@@ -441,6 +444,154 @@ TEST_F (EditorWithoutMouse, KeysOnSwitchesAndThePlateDoWhatTheyShow)
 }
 
 //==============================================================================
+/** Keys as the window system delivers them to the editor's window: to whatever has the focus. */
+void typeIntoWindow (juce::Component& window, const juce::String& text)
+{
+    for (const auto character : text)
+        window.getPeer()->handleKeyPress (juce::KeyPress (0, {}, character));
+}
+
+void pressInWindow (juce::Component& window, int keyCode, juce::ModifierKeys modifiers = {})
+{
+    window.getPeer()->handleKeyPress (juce::KeyPress (keyCode, modifiers, 0));
+}
+
+/** Delivers messages for a while, as the message loop would: windows map and focus arrives. */
+void runMessageLoopFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        qrwui::test::dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+}
+
+struct MenuCommand
+{
+    const char* name;
+    int item;
+    const char* initialText;
+};
+
+class EditorOnTheDisplayAfterTheMenu : public EditorOnTheDisplay, public ::testing::WithParamInterface<MenuCommand>
+{
+};
+
+TEST_P (EditorOnTheDisplayAfterTheMenu, TakesTheFocusWithTheNameSelectedAndTheMenuGone)
+{
+    // A user preset, so that Rename has something to rename.
+    const auto& library = editor->getPresetLibrary();
+    const auto file = library.fileFor (PresetName::check ("Mine"));
+    ASSERT_TRUE (PresetFile::write ({ "Mine", currentValuesOf (processor.presetParameters) }, processor.presetParameters, file).wasOk());
+    processor.applyUserPreset ({ "Mine", currentValuesOf (processor.presetParameters) }, library.relativePathOf (file));
+    runMessageLoopFor (100);
+
+    // The real menu, open over the editor; the item is chosen while its window is still up,
+    // which is when the menu calls back.
+    editor->showPresetMenu();
+    runMessageLoopFor (100);
+    editor->createPresetMenuCallback() (GetParam().item);
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoopFor (200);
+
+    auto& prompt = editor->getPrompt();
+    ASSERT_TRUE (prompt.isOpen());
+    EXPECT_TRUE (prompt.field.hasKeyboardFocus (false)) << "the name field has no keyboard focus";
+    EXPECT_EQ (prompt.field.getHighlightedText(), GetParam().initialText);
+
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        if (auto* window = desktop.getComponent (i); window != editor.get())
+        {
+            EXPECT_FALSE (window->isVisible()) << "a window is still up over the dialog: " << window->getName();
+        }
+    }
+
+    typeIntoWindow (*editor, "Typed");
+    EXPECT_EQ (prompt.field.getText(), "Typed");
+
+    pressInWindow (*editor, juce::KeyPress::escapeKey);
+    runMessageLoopFor (20); // the field reports Escape as a message
+    EXPECT_FALSE (prompt.isOpen());
+    file.deleteFile();
+}
+
+INSTANTIATE_TEST_SUITE_P (NameDialog, EditorOnTheDisplayAfterTheMenu, ::testing::Values (
+    MenuCommand { "Save", Editor::savePresetItem, "Mine" },
+    MenuCommand { "Rename", Editor::renamePresetItem, "Mine" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (EditorOnTheDisplay, WhenItsWindowGainsTheFocusTheFirstTabLandsOnTheFirstControl)
+{
+    runMessageLoopFor (100);
+    ASSERT_FALSE (editor->hasKeyboardFocus (true));
+
+    // The window system gives the editor's window the focus; nothing inside is focused by hand.
+    giveWindowInputFocus (editor->getWindowHandle());
+    runMessageLoopFor (200);
+    ASSERT_TRUE (editor->getPeer()->isFocused());
+    EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "the focus rests on the editor itself";
+
+    const auto order = editor->getFocusOrder();
+    pressInWindow (*editor, juce::KeyPress::tabKey);
+    EXPECT_TRUE (order.front()->hasKeyboardFocus (false)) << "the first Tab lands on the first control";
+    pressInWindow (*editor, juce::KeyPress::tabKey);
+    EXPECT_TRUE (order[1]->hasKeyboardFocus (false));
+    pressInWindow (*editor, juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    pressInWindow (*editor, juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (order.back()->hasKeyboardFocus (false)) << "Shift-Tab goes round to the last";
+    runMessageLoopFor (20); // focus changes are announced as a message
+    EXPECT_TRUE (qrwui::isFocusRingShown (*order.back()));
+}
+
+TEST_F (EditorOnTheDisplay, TabAndShiftTabGoRoundTheNameDialogAndEnterAndEscapeStillWork)
+{
+    editor->savePreset();
+    runMessageLoopFor (100);
+
+    auto& prompt = editor->getPrompt();
+    ASSERT_TRUE (prompt.isOpen());
+    ASSERT_TRUE (prompt.field.hasKeyboardFocus (false));
+
+    // Forward round the field, Save and Cancel, and back the other way, as the window gets the keys.
+    const std::vector<juce::Component*> forward { &prompt.confirmButton, &prompt.cancelButton, &prompt.field, &prompt.confirmButton };
+
+    for (auto* expected : forward)
+    {
+        pressInWindow (*editor, juce::KeyPress::tabKey);
+        EXPECT_TRUE (expected->hasKeyboardFocus (false)) << expected->getName() << " " << expected->getTitle();
+    }
+
+    pressInWindow (*editor, juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (prompt.field.hasKeyboardFocus (false));
+    pressInWindow (*editor, juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (prompt.cancelButton.hasKeyboardFocus (false));
+
+    // Enter on Cancel cancels; Escape closes from anywhere; Enter in the field confirms.
+    pressInWindow (*editor, juce::KeyPress::returnKey);
+    runMessageLoopFor (20);
+    EXPECT_FALSE (prompt.isOpen()) << "Enter on Cancel";
+
+    editor->savePreset();
+    runMessageLoopFor (50);
+    pressInWindow (*editor, juce::KeyPress::tabKey);
+    pressInWindow (*editor, juce::KeyPress::escapeKey);
+    EXPECT_FALSE (prompt.isOpen()) << "Escape on Save";
+
+    editor->savePreset();
+    runMessageLoopFor (50);
+    typeIntoWindow (*editor, "Tabbed");
+    pressInWindow (*editor, juce::KeyPress::returnKey);
+    runMessageLoopFor (20);
+    EXPECT_FALSE (prompt.isOpen());
+    EXPECT_EQ (processor.getCurrentPresetName(), "Tabbed");
+    editor->getPresetLibrary().fileFor (PresetName::check ("Tabbed")).deleteFile();
+}
+
 TEST (FocusRings, FollowTheFocusWhileTheKeyboardIsInUseAndAClickHidesThem)
 {
     juce::Component window, first, second;

@@ -5,6 +5,9 @@
 #include "ui/Palette.h"
 #include "ui/PanelPainters.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qrwui
 {
 
@@ -82,19 +85,42 @@ void Prompt::open (const juce::String& titleText, const juce::String& messageTex
     resized();
 
     // Keys go to the dialog at once (a window that is not on screen has no focus to give).
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
     if (isShowing())
-    {
-        if (withField)
-            field.grabKeyboardFocus();
-        else
-            grabKeyboardFocus();
-    }
+        takeFocus();
+}
+
+void Prompt::takeFocus()
+{
+    if (field.isVisible())
+        field.grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
+void Prompt::globalFocusChanged (juce::Component* focusedComponent)
+{
+    auto* window = getParentComponent();
+
+    if (! isOpen() || ! isShowing() || focusedComponent == nullptr || window == nullptr)
+        return;
+
+    if ((focusedComponent == window || window->isParentOf (focusedComponent))
+        && focusedComponent != this && ! isParentOf (focusedComponent))
+        takeFocus();
 }
 
 void Prompt::close()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     onConfirm = nullptr;
     setVisible (false);
+}
+
+Prompt::~Prompt()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
 void Prompt::submit()
@@ -178,8 +204,32 @@ std::unique_ptr<juce::AccessibilityHandler> Prompt::createAccessibilityHandler()
     return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::dialogWindow);
 }
 
+void Prompt::moveFocus (int direction)
+{
+    std::vector<juce::Component*> stops;
+
+    if (field.isVisible())
+        stops.push_back (&field);
+
+    stops.push_back (&confirmButton);
+    stops.push_back (&cancelButton);
+
+    const auto n = (int) stops.size();
+    const auto found = std::find (stops.begin(), stops.end(), getCurrentlyFocusedComponent());
+    auto* next = found == stops.end() ? (direction > 0 ? stops.front() : stops.back())
+                                      : stops[(size_t) (((int) std::distance (stops.begin(), found) + direction + n) % n)];
+    next->grabKeyboardFocus();
+}
+
 bool Prompt::keyPressed (const juce::KeyPress& key)
 {
+    // Tab and Shift-Tab go round the field and the buttons; Enter on a button presses it.
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+    {
+        moveFocus (key.getModifiers().isShiftDown() ? -1 : 1);
+        return true;
+    }
+
     if (key == juce::KeyPress::returnKey)
     {
         submit();

@@ -12,12 +12,15 @@ namespace qrwui
 
     Enter (or the confirm button) calls onConfirm with the field's text; the dialog closes when
     onConfirm returns an empty string and otherwise shows what it returned, in red, and stays
-    open. Escape (or Cancel) closes it. The owner makes it cover the window (setBounds) and calls
+    open. Escape (or Cancel) closes it. Tab and Shift-Tab move between the field and the buttons,
+    and Enter presses the button that has the focus. The owner makes it cover the window (setBounds) and calls
     ask or confirm to open it; everything behind it is dimmed and out of reach while it is open. */
-class Prompt : public juce::Component
+class Prompt : public juce::Component,
+               private juce::FocusChangeListener
 {
 public:
     Prompt();
+    ~Prompt() override;
 
     using ConfirmHandler = std::function<juce::String (const juce::String& text)>;
 
@@ -50,6 +53,16 @@ public:
     juce::TextButton cancelButton { "Cancel" };
 
 private:
+    /** Gives the focus to the next (1) or previous (-1) of the field and the buttons. */
+    void moveFocus (int direction);
+
+    /** Gives the keyboard focus to the field, or to the dialog when it has none. */
+    void takeFocus();
+
+    /** While the dialog is open, the focus stays in it: when the window gets the focus back (after
+        a menu, say) and gives it to something behind the dialog, the dialog takes it again. */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+
     void open (const juce::String& titleText, const juce::String& messageText, bool withField,
                const juce::String& confirmText, ConfirmHandler handler);
 
