@@ -240,6 +240,17 @@ endfunction()
 #    key shows up as plain extra inputs. The mend marks the ports of every input bus after the
 #    main one (this plug-in's only such bus is the key).
 #
+# 4. Its description does not validate against the LV2 specifications (lv2_validate): the
+#    plug-in is given doap:maintainer and doap:release without being a doap:Project; the UI lists
+#    ui:noUserResize, a feature that says the UI cannot be resized, as extension data (and the
+#    editor is resizable), and opts:interface, which is extension data, as an optional feature;
+#    the manifest's preset stores its program under a property that is defined nowhere. The mend
+#    types the plug-in as a project too, drops the two misfiled entries and defines the property.
+#    The parameters' lv2:portProperty lv2:enumeration and lv2:toggled stay: the LV2
+#    specifications give parameters no other way to say that their scale points are all their
+#    values or that they are toggles, and hosts read them there (JUCE's LV2 host shows "Warm"
+#    and "On" only because of them).
+#
 # The wrapper reaches the client through a relative include, so both files are copied and the
 # wrapper source of the LV2 target is replaced by the copy.
 function(qrw_mend_lv2_client)
@@ -271,7 +282,26 @@ function(qrw_mend_lv2_client)
                             os << "\t\tlv2:portProperty lv2:isSideChain ;\n";
 ]])
 
-    if(NOT steps_mended AND NOT ports_mended AND NOT sidechain_mended)
+    qrw_apply_juce_mend(client description_mended "LV2 description that does not validate"
+        [[              "\tdoap:name \"" JucePlugin_Name "\" ;\n"]]
+        [[              "\ta doap:Project ;\n"
+              "\tdoap:name \"" JucePlugin_Name "\" ;\n"]]
+        [[              "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array
+]]
+        [[]]
+        [[              "\t\t" << resizeFeatureString << " ,\n"
+              "\t\topts:interface ,\n"]]
+        [[              "\t\t" << resizeFeatureString << " ,\n"]]
+        [[        os << "<" JucePlugin_LV2URI ">\n";]]
+        [[        // The property under which the manifest's presets store their program.
+        os << "<" << JucePluginLV2UriProgram << ">\n"
+              "\ta rdf:Property ;\n"
+              "\trdfs:label \"Program\" ;\n"
+              "\trdfs:range xsd:int .\n\n";
+
+        os << "<" JucePlugin_LV2URI ">\n";]])
+
+    if(NOT steps_mended AND NOT ports_mended AND NOT sidechain_mended AND NOT description_mended)
         return()
     endif()
 

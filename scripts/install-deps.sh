@@ -10,6 +10,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb locales
+    lv2-dev sordi
     clang libclang-rt-14-dev
     "$@"
 )
