@@ -26,13 +26,6 @@ namespace
     const juce::String footerText { "Need EQ, multiband and a limiter too?  QRW Finisher  >" };
     const juce::String hintText { "Lower the threshold until the needle\nmoves 2-6 dB on the loud parts." };
 
-    /** The new level of a bar: a louder peak jumps up at once, anything else falls 1.2 dB. */
-    void updateLevelBar (LevelBar& bar, float publishedDb) noexcept
-    {
-        bar.levelDb = publishedDb > bar.levelDb ? publishedDb : bar.levelDb - 1.2f;
-        bar.peakDb = std::max (bar.peakDb - 0.25f, bar.levelDb);
-    }
-
     /** Index of the factory preset called `name` (the last one if several are), or -1. */
     int indexOfFactoryPreset (const juce::String& name)
     {
@@ -375,23 +368,13 @@ void Editor::paintPanels (juce::Graphics& g) const
 //==============================================================================
 void Editor::timerCallback()
 {
-    const auto g = processorRef.gainReductionDb.load();
-    const auto minDb = grMeter.minDb;
-    const auto maxDb = grMeter.maxDb;
-
-    const auto target = g < minDb - 2.0f ? minDb - 2.0f : std::min (maxDb + 1.0f, g);
-    const auto a = 1.0f - std::exp (-(1.0f / 30.0f) / 0.09f); // a 90 ms time constant over one tick
-
-    grMeter.needleVelocity = ((a * (target - grMeter.needleDb)) * 2.2f + grMeter.needleVelocity) * 0.55f;
-
-    const auto position = grMeter.needleDb + grMeter.needleVelocity;
-    grMeter.needleDb = position < minDb - 3.0f ? minDb - 3.0f : std::min (position, maxDb + 2.0f);
+    grMeter.advance (processorRef.gainReductionDb.load());
 
     // Reading a level takes it: a level published after this is left for the next tick.
     const auto inputDb = processorRef.inputLevelDb.exchange (-120.0f);
     const auto outputDb = processorRef.outputLevelDb.exchange (-120.0f);
-    updateLevelBar (inMeter, inputDb);
-    updateLevelBar (outMeter, outputDb);
+    inMeter.advance (inputDb);
+    outMeter.advance (outputDb);
 
     // Only what has moved by a pixel is painted again: at rest, nothing is.
     if (grMeter.needleHasMoved())
@@ -426,9 +409,8 @@ void Editor::timerCallback()
     // While nothing is published and everything has come to rest, the meters are only watched,
     // at a slower rate: each tick wakes two threads, which is most of what an editor at rest costs.
     // The first tick that sees audio returns to 30 ticks a second.
-    const auto needleAtRest = std::abs (target - grMeter.needleDb) < 0.001f && std::abs (grMeter.needleVelocity) < 0.001f;
-    const auto barsAtRest = inputDb <= -120.0f && outputDb <= -120.0f && inMeter.peakDb <= -120.0f && outMeter.peakDb <= -120.0f;
-    const auto interval = needleAtRest && barsAtRest ? restingTickMs : tickMs;
+    const auto barsAtRest = inputDb <= -120.0f && outputDb <= -120.0f && inMeter.isAtRest() && outMeter.isAtRest();
+    const auto interval = grMeter.isAtRest() && barsAtRest ? restingTickMs : tickMs;
 
     if (isTimerRunning() && getTimerInterval() != interval)
         startTimer (interval);

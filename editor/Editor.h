@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/EditableProcessor.h"
-#include "editor/LevelBar.h"
+#include "ui/LevelBar.h"
 #include "state/PresetLibrary.h"
 #include "ui/CornerGrip.h"
 #include "ui/FocusRing.h"
@@ -204,8 +204,8 @@ private:
         the menu is drawn at the editor's size. */
     juce::Component presetMenuAnchor;
     qrwui::VuMeter grMeter;
-    LevelBar inMeter;
-    LevelBar outMeter;
+    qrwui::LevelBar inMeter;
+    qrwui::LevelBar outMeter;
 
     qrwui::Knob thresholdKnob;
     qrwui::Knob ratioKnob;

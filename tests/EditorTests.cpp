@@ -81,8 +81,8 @@ protected:
     }
 
     qrwui::VuMeter& needle() { return child<qrwui::VuMeter> (grMeterChild); }
-    LevelBar& inBar() { return child<LevelBar> (inMeterChild); }
-    LevelBar& outBar() { return child<LevelBar> (outMeterChild); }
+    qrwui::LevelBar& inBar() { return child<qrwui::LevelBar> (inMeterChild); }
+    qrwui::LevelBar& outBar() { return child<qrwui::LevelBar> (outMeterChild); }
     qrwui::PresetDisplay& display() { return child<qrwui::PresetDisplay> (presetDisplayChild); }
 
     juce::String displayedName() { return display().presetName; }
@@ -767,7 +767,7 @@ TEST (EditorMeters, ALevelPublishedDuringATickShowsOnTheNextTick)
 {
     PublishingMidTick processor;
     Editor editor (processor);
-    auto& bar = *dynamic_cast<LevelBar*> (editor.getChildComponent (inMeterChild));
+    auto& bar = *dynamic_cast<qrwui::LevelBar*> (editor.getChildComponent (inMeterChild));
     auto* threshold = processor.apvts.getParameter ("cp_threshold");
 
     editor.timerCallback();

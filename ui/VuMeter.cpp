@@ -73,6 +73,22 @@ VuMeter::Geometry VuMeter::getGeometry() const
     return { face, radius, { face.getCentreX(), pivotY } };
 }
 
+void VuMeter::advance (float db) noexcept
+{
+    needleTarget = db < minDb - 2.0f ? minDb - 2.0f : std::min (maxDb + 1.0f, db);
+    const auto a = 1.0f - std::exp (-(1.0f / 30.0f) / 0.09f); // a 90 ms time constant over one tick
+
+    needleVelocity = ((a * (needleTarget - needleDb)) * 2.2f + needleVelocity) * 0.55f;
+
+    const auto position = needleDb + needleVelocity;
+    needleDb = position < minDb - 3.0f ? minDb - 3.0f : std::min (position, maxDb + 2.0f);
+}
+
+bool VuMeter::isAtRest() const noexcept
+{
+    return std::abs (needleTarget - needleDb) < 0.001f && std::abs (needleVelocity) < 0.001f;
+}
+
 bool VuMeter::needleHasMoved() const
 {
     if (std::isnan (paintedNeedleAngle))

@@ -14,9 +14,10 @@ namespace qrwui
 /** An analogue-style needle meter: cream face, arced scale with a red zone, numbered ticks,
     a caption and a "dB" unit, a needle with a shadow under a dark cover, and a glass sheen.
 
-    It only paints what its owner writes: needleDb (drawn at the nearer end when outside the
-    scale). needleVelocity is kept here for the owner's ballistics and never read. The owner asks
-    needleHasMoved() before repainting, so a needle that stands still costs nothing.
+    Its owner hands it the value to show once a tick (advance), and the needle swings there
+    with a little overshoot; needleDb is where it is drawn (at the nearer end when outside the
+    scale). The owner asks needleHasMoved() before repainting, so a needle that stands still
+    costs nothing.
 
     Inside an opaque parent the meter is opaque. Its face with the scale and text is its static
     artwork: inside a window with a StaticLayer it is painted once per size, and each paint blits
@@ -59,6 +60,13 @@ public:
         drew it (or nothing has been painted yet). */
     bool needleHasMoved() const;
 
+    /** One tick of the needle's ballistics toward `db` (ticks of 1/30 s): a 90 ms time constant
+        with some overshoot, and never further than a little beyond either end of the scale. */
+    void advance (float db) noexcept;
+
+    /** True once the needle has come to rest where the last advance() sent it. */
+    bool isAtRest() const noexcept;
+
     /** What assistive technology reads, under the meter's title: the value in dB (a gain
         reduction as the amount taken away, "4.5 dB"). The owner updates it. */
     AccessibleReading reading;
@@ -72,6 +80,7 @@ public:
     bool gainReductionMode;
     float needleDb = 0.0f;
     float needleVelocity = 0.0f;
+    float needleTarget = 0.0f;
 
 private:
     /** The well, the face and everything printed on it, in design units. */

@@ -1,6 +1,6 @@
 #include "TestProcessor.h"
 #include "UiTestSupport.h"
-#include "editor/LevelBar.h"
+#include "ui/LevelBar.h"
 #include "ui/CornerGrip.h"
 #include "ui/Fonts.h"
 #include "ui/Knob.h"
@@ -179,7 +179,7 @@ struct GalleryBoard : public juce::Component
     std::array<std::unique_ptr<Knob>, 3> knobs;
     std::array<std::unique_ptr<Switch>, 3> selectors;
     std::array<std::unique_ptr<Switch>, 2> toggles;
-    std::array<cp::LevelBar, 3> bars;
+    std::array<qrwui::LevelBar, 3> bars;
     std::array<PresetDisplay, 2> presets;
     std::array<std::unique_ptr<VuMeter>, 4> meters;
     WindowCorner gripCorner;

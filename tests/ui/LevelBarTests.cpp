@@ -1,16 +1,14 @@
 #include "UiTestSupport.h"
-#include "editor/LevelBar.h"
+#include "ui/LevelBar.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace cp
+namespace qrwui
 {
 namespace
 {
-
-namespace test = qrwui::test;
 
 /** An editor-sized bar (26 x 170); its segments are read back from the rendered pixels. */
 struct Bar
@@ -141,4 +139,4 @@ TEST_P (ShortLevelBar, TooShortForItsSegmentsShowsOnlyTheWell)
 INSTANTIATE_TEST_SUITE_P (Heights, ShortLevelBar, testing::Values (22, 40, 58));
 
 } // namespace
-} // namespace cp
+} // namespace qrwui

@@ -1,7 +1,7 @@
 #include "tests/support/ImageDifference.h"
 #include "TestProcessor.h"
 #include "UiTestSupport.h"
-#include "editor/LevelBar.h"
+#include "ui/LevelBar.h"
 #include "ui/Backdrop.h"
 #include "ui/DesignScale.h"
 #include "ui/Knob.h"
@@ -77,7 +77,7 @@ struct Panel : public juce::Component,
     Look look;
     test::TestProcessor processor;
     VuMeter meter { "GAIN REDUCTION", -20.0f, 0.0f, { -20.0f, -15.0f, -10.0f, -6.0f, -3.0f, 0.0f }, true };
-    cp::LevelBar bar;
+    qrwui::LevelBar bar;
     Knob knob { processor.apvts, "level", "Threshold", Palette::pointer };
 };
 

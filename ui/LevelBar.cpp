@@ -1,4 +1,4 @@
-#include "editor/LevelBar.h"
+#include "ui/LevelBar.h"
 
 #include "ui/Backdrop.h"
 #include "ui/DesignScale.h"
@@ -7,9 +7,10 @@
 #include "ui/PanelPainters.h"
 #include "ui/StaticLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace cp
+namespace qrwui
 {
 
 namespace
@@ -20,15 +21,21 @@ constexpr auto captionHeight = 14.0f;
 juce::Colour segmentColour (float threshold)
 {
     if (threshold > -3.0f)
-        return qrwui::Palette::red;
+        return Palette::red;
 
     if (threshold > -12.0f)
-        return qrwui::Palette::accent;
+        return Palette::accent;
 
     return juce::Colour (0xff9fd08a);
 }
 
 } // namespace
+
+void LevelBar::advance (float publishedDb) noexcept
+{
+    levelDb = publishedDb > levelDb ? publishedDb : levelDb - 1.2f;
+    peakDb = std::max (peakDb - 0.25f, levelDb);
+}
 
 float LevelBar::segmentThreshold (int index) noexcept
 {
@@ -59,34 +66,34 @@ bool LevelBar::litSegmentsChanged() const noexcept
 
 void LevelBar::parentHierarchyChanged()
 {
-    setOpaque (qrwui::Backdrop::isAvailable (*this));
+    setOpaque (Backdrop::isAvailable (*this));
 }
 
 juce::uint64 LevelBar::getStaticArtworkKey() const
 {
-    return qrwui::StaticArtwork::Key().add (caption).get();
+    return StaticArtwork::Key().add (caption).get();
 }
 
 void LevelBar::paintStaticArtwork (juce::Graphics& g)
 {
-    const auto scale = qrwui::getDesignScale (*this);
+    const auto scale = getDesignScale (*this);
     const auto bounds = getLocalBounds().toFloat() / scale;
     const auto ch = juce::jmin (bounds.getHeight(), captionHeight);
 
     g.addTransform (juce::AffineTransform::scale (scale));
 
-    g.setColour (qrwui::Palette::textDim);
-    g.setFont (qrwui::monospacedFont (9.5f, juce::Font::bold));
+    g.setColour (Palette::textDim);
+    g.setFont (monospacedFont (9.5f, juce::Font::bold));
     g.drawText (caption, bounds.withTrimmedTop (bounds.getHeight() - ch), juce::Justification::centred, true);
 
-    qrwui::drawInset (g, bounds.withTrimmedBottom (ch), 4.0f);
+    drawInset (g, bounds.withTrimmedBottom (ch), 4.0f);
 }
 
 void LevelBar::paint (juce::Graphics& g)
 {
-    qrwui::StaticLayer::drawBehind (g, *this);
+    StaticLayer::drawBehind (g, *this);
 
-    const auto scale = qrwui::getDesignScale (*this);
+    const auto scale = getDesignScale (*this);
     const auto bounds = getLocalBounds().toFloat() / scale;
 
     paintedSegments = getLitSegments();
@@ -120,4 +127,4 @@ std::unique_ptr<juce::AccessibilityHandler> LevelBar::createAccessibilityHandler
     return reading.createHandler (-120.0, 0.0);
 }
 
-} // namespace cp
+} // namespace qrwui
