@@ -26,19 +26,6 @@ namespace
     const juce::String footerText { "Need EQ, multiband and a limiter too?  QRW Finisher  >" };
     const juce::String hintText { "Lower the threshold until the needle\nmoves 2-6 dB on the loud parts." };
 
-    /** Index of the factory preset called `name` (the last one if several are), or -1. */
-    int indexOfFactoryPreset (const juce::String& name)
-    {
-        const auto& presets = factoryPresets();
-        int index = -1;
-
-        for (int i = 0; i < (int) presets.size(); ++i)
-            if (name == presets[(size_t) i].name)
-                index = i;
-
-        return index;
-    }
-
     const juce::String arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
 
     void drawEngravedLine (juce::Graphics& g, juce::Line<float> line, juce::Point<float> highlightOffset, float highlightAlpha)
@@ -439,7 +426,7 @@ void Editor::stepPreset (int direction)
     }
     else
     {
-        current = indexOfFactoryPreset (processorRef.getCurrentPresetName());
+        current = findFactoryPreset (processorRef.getCurrentPresetName());
     }
 
     // From a preset that is not (or no longer) there, the arrows step as from Init.
@@ -606,7 +593,7 @@ void Editor::handlePresetMenuResult (int result)
 void Editor::applyUserPresetFile (const PresetLibrary::Entry& entry)
 {
     // Read again: the file may have changed since the folder was listed.
-    auto read = PresetFile::read (entry.file, processorRef.presetParameters);
+    const auto read = library.readToApply (entry.file, processorRef.presetParameters);
 
     if (! read.isValid())
     {
@@ -614,7 +601,6 @@ void Editor::applyUserPresetFile (const PresetLibrary::Entry& entry)
         return;
     }
 
-    read.preset.name = entry.name;
     processorRef.applyUserPreset (read.preset, library.relativePathOf (entry.file));
 }
 

@@ -140,9 +140,8 @@ bool Processor::isPresetModified() const
 
     // A state from before the values were recorded: a factory preset's are known, a user's are not.
     if (! loaded.has_value() && getCurrentPresetFile().isEmpty())
-        for (const auto& preset : factoryPresets())
-            if (getCurrentPresetName() == preset.name)
-                loaded = preset.values;
+        if (const auto index = findFactoryPreset (getCurrentPresetName()); index >= 0)
+            loaded = factoryPresets()[(size_t) index].values;
 
     const auto& parameters = presetParameters;
     return loaded.has_value() && ! sameValues (*loaded, currentValuesOf (parameters), parameters);

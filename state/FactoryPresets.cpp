@@ -41,4 +41,15 @@ const std::vector<FactoryPreset>& factoryPresets()
     return presets;
 }
 
+int findFactoryPreset (const juce::String& name)
+{
+    const auto& presets = factoryPresets();
+
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (name == presets[i].name)
+            return (int) i;
+
+    return -1;
+}
+
 } // namespace cp

@@ -2,6 +2,8 @@
 
 #include "state/Parameters.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <vector>
 
@@ -18,5 +20,9 @@ struct FactoryPreset
 
 /** The 21 factory presets, grouped by category in menu order; record 0 holds the defaults. */
 const std::vector<FactoryPreset>& factoryPresets();
+
+/** Index of the factory preset called exactly `name` (the first, should two share it), or -1.
+    The one lookup by name: the editor, the processor and the render tool all use it. */
+int findFactoryPreset (const juce::String& name);
 
 } // namespace cp

@@ -129,6 +129,16 @@ juce::Result PresetLibrary::rename (const juce::File& file, const PresetName& ne
     return juce::Result::ok();
 }
 
+PresetFile::ReadResult PresetLibrary::readToApply (const juce::File& file, const PresetParameters& parameters) const
+{
+    auto read = PresetFile::read (file, parameters);
+
+    if (read.isValid())
+        read.preset.name = file.getFileNameWithoutExtension();
+
+    return read;
+}
+
 juce::Result PresetLibrary::remove (const juce::File& file) const
 {
     if (! contains (file) || ! file.existsAsFile())

@@ -54,6 +54,12 @@ public:
         replace another preset. Returns the renamed file, or an empty one with the reason. */
     juce::Result rename (const juce::File& file, const PresetName& newName, juce::File& renamed) const;
 
+    /** Reads a preset file to apply it. Whatever name is stored inside, the preset is called by
+        its file's name, as the preset menu and the render tool's list show it, so that choosing
+        "Mine/Lead" shows "Lead" wherever it was chosen. The one way from a file to a preset to
+        apply: the editor and the render tool both use it. */
+    PresetFile::ReadResult readToApply (const juce::File& file, const PresetParameters& parameters) const;
+
     /** Deletes a preset file (the editor asks first). */
     juce::Result remove (const juce::File& file) const;
 

@@ -5,6 +5,7 @@
 #include "editor/EditorScale.h"
 #include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
+#include "tools/PresetChoice.h"
 #include "ui/Knob.h"
 #include "ui/Palette.h"
 #include "ui/PresetDisplay.h"
@@ -1236,6 +1237,24 @@ TEST_F (EditorTest, TheABSwitchesSelectTheSlotAndTheCopyButtonNamesItsDirection)
     a.triggerClick();
     dispatchPendingMessages();
     EXPECT_EQ (processor.getCurrentPresetName(), "Init") << "B was copied to A";
+}
+
+TEST_F (EditorUserPresets, TheEditorAndTheRenderToolNameAPresetFileTheSame)
+{
+    // A file renamed by hand: the name stored inside it ("x") is no longer its file's name.
+    const auto file = writePreset ("Vocals/Lead take 2.qrwpreset", -27.0f);
+    editor->createPresetMenu();
+    editor->handlePresetMenuResult (Editor::firstUserPresetItem);
+    EXPECT_EQ (processor.getCurrentPresetName(), "Lead take 2");
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_threshold")->load(), -27.0f);
+
+    for (const auto& choice : { juce::String ("Vocals/Lead take 2"), file.getFullPathName() })
+    {
+        Processor rendered;
+        render::applyPresetChoice (rendered, choice, editor->getPresetLibrary());
+        EXPECT_EQ (rendered.getCurrentPresetName(), processor.getCurrentPresetName()) << choice;
+        EXPECT_EQ (rendered.getCurrentPresetFile(), processor.getCurrentPresetFile()) << choice;
+    }
 }
 
 TEST_F (EditorTest, ThePresetMenuOpensAtTheEditorsScale)

@@ -46,28 +46,14 @@ juce::String userPresetName (const PresetLibrary::Entry& entry)
 
 void applyPresetFile (Processor& processor, const juce::File& file, const PresetLibrary& library)
 {
-    auto read = PresetFile::read (file, processor.presetParameters);
+    const auto read = library.readToApply (file, processor.presetParameters);
 
     if (! read.isValid())
         throw std::runtime_error (("preset '" + file.getFullPathName() + "' cannot be applied: " + read.problem).toStdString());
 
-    if (read.preset.name.isEmpty())
-        read.preset.name = file.getFileNameWithoutExtension();
-
     processor.applyUserPreset (read.preset, library.relativePathOf (file));
 }
 } // namespace
-
-int findFactoryPreset (const juce::String& name)
-{
-    const auto& presets = factoryPresets();
-
-    for (size_t i = 0; i < presets.size(); ++i)
-        if (name == presets[i].name)
-            return (int) i;
-
-    return -1;
-}
 
 void applyPresetChoice (Processor& processor, const juce::String& choice, const PresetLibrary& library)
 {

@@ -7,9 +7,6 @@
 namespace cp::render
 {
 
-/** Index of the factory preset with exactly this name, or -1. */
-int findFactoryPreset (const juce::String& name);
-
 /** Applies what --preset names: a factory preset by its name, a preset file (a path ending in
     .qrwpreset), or one of the user's presets by the name --list-presets shows for it. Throws
     UsageError naming the nearest names for an unknown name, std::runtime_error for a preset
