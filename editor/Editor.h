@@ -2,7 +2,7 @@
 
 #include "editor/EditableProcessor.h"
 #include "ui/LevelBar.h"
-#include "state/PresetLibrary.h"
+#include "editor/PresetMenu.h"
 #include "ui/CornerGrip.h"
 #include "ui/FocusRing.h"
 #include "ui/Knob.h"
@@ -73,49 +73,10 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
-    /** Applies the preset `direction` (-1 or +1) steps away from the current one, through the
-        factory presets and then the user's, wrapping round. */
-    void stepPreset (int direction);
+    /** The preset commands behind the name plate and its menu. */
+    PresetMenu& getPresetMenu() noexcept { return presetMenu; }
 
-    /** The preset menu's items beside the presets. */
-    enum MenuItem
-    {
-        savePresetItem = 10001,
-        renamePresetItem,
-        deletePresetItem,
-        useAsDefaultItem,
-        resetDefaultItem,
-        showFolderItem,
-        firstUserPresetItem = 20001 ///< user preset i (in the order of the last listing) is this + i
-    };
-
-    /** The factory presets as one sub-menu per category (item i + 1 is preset i), the user's
-        presets under "User" as the preset folder holds them (a sub-folder is a sub-menu; a file
-        that cannot be applied is greyed, with the reason), then the preset commands. Reads the
-        preset folder. */
-    juce::PopupMenu createPresetMenu();
-
-    /** Opens the preset menu at the preset display without blocking. */
-    void showPresetMenu();
-
-    /** What the preset menu calls with its result. It holds only a safe pointer to this editor,
-        so a result that arrives after the editor has gone is ignored. A factory preset applies at
-        once; any other item is carried out by the message loop, once the menu has gone. */
-    std::function<void (int)> createPresetMenuCallback();
-
-    /** Carries out a preset menu item. */
-    void handlePresetMenuResult (int result);
-
-    /** The preset commands, each through the dialog where it asks something. */
-    void savePreset();
-    void renamePreset();
-    void deletePreset();
-    void useAsDefault();
-    void resetDefault();
-    void showPresetFolder();
-
-    /** The user's presets where the editor keeps them, and the dialog it asks in. */
-    PresetLibrary& getPresetLibrary() noexcept { return library; }
+    /** The dialog the editor asks in. */
     qrwui::Prompt& getPrompt() noexcept { return prompt; }
 
     /** The A/B switches and the copy button ("A->B" or "B->A", whichever copies the active one). */
@@ -160,15 +121,6 @@ public:
 private:
     void refreshPresetDisplay();
     void refreshSlotButtons();
-
-    /** Reads a user preset's file and applies it, or says why it cannot be applied. */
-    void applyUserPresetFile (const PresetLibrary::Entry& entry);
-
-    /** The user preset that the processor last applied, if its file is still in the folder. */
-    juce::File currentUserPresetFile() const;
-
-    /** Shows a problem in the dialog, with only an OK to close it. */
-    void showProblem (const juce::String& title, const juce::String& problem);
 
     /** The header, panels and hint, in design units. */
     void paintPanels (juce::Graphics& g) const;
@@ -225,9 +177,8 @@ private:
     juce::HyperlinkButton footerLink;
     qrwui::CornerGrip grip;
 
-    PresetLibrary library;
-    std::vector<PresetLibrary::Entry> listedUserPresets;
     qrwui::Prompt prompt;
+    PresetMenu presetMenu { processorRef, prompt, presetMenuAnchor };
 
     /** What the modified mark was last worked out from. */
     PresetValues markCheckedValues {};

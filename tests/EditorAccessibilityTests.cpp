@@ -482,7 +482,7 @@ class EditorOnTheDisplayAfterTheMenu : public EditorOnTheDisplay, public ::testi
 TEST_P (EditorOnTheDisplayAfterTheMenu, TakesTheFocusWithTheNameSelectedAndTheMenuGone)
 {
     // A user preset, so that Rename has something to rename.
-    const auto& library = editor->getPresetLibrary();
+    const auto& library = editor->getPresetMenu().getLibrary();
     const auto file = library.fileFor (PresetName::check ("Mine"));
     ASSERT_TRUE (PresetFile::write ({ "Mine", currentValuesOf (processor.presetParameters) }, processor.presetParameters, file).wasOk());
     processor.applyUserPreset ({ "Mine", currentValuesOf (processor.presetParameters) }, library.relativePathOf (file));
@@ -490,9 +490,9 @@ TEST_P (EditorOnTheDisplayAfterTheMenu, TakesTheFocusWithTheNameSelectedAndTheMe
 
     // The real menu, open over the editor; the item is chosen while its window is still up,
     // which is when the menu calls back.
-    editor->showPresetMenu();
+    editor->getPresetMenu().showPresetMenu();
     runMessageLoopFor (100);
-    editor->createPresetMenuCallback() (GetParam().item);
+    editor->getPresetMenu().createPresetMenuCallback() (GetParam().item);
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoopFor (200);
 
@@ -521,8 +521,8 @@ TEST_P (EditorOnTheDisplayAfterTheMenu, TakesTheFocusWithTheNameSelectedAndTheMe
 }
 
 INSTANTIATE_TEST_SUITE_P (NameDialog, EditorOnTheDisplayAfterTheMenu, ::testing::Values (
-    MenuCommand { "Save", Editor::savePresetItem, "Mine" },
-    MenuCommand { "Rename", Editor::renamePresetItem, "Mine" }),
+    MenuCommand { "Save", PresetMenu::savePresetItem, "Mine" },
+    MenuCommand { "Rename", PresetMenu::renamePresetItem, "Mine" }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (EditorOnTheDisplay, WhenItsWindowGainsTheFocusTheFirstTabLandsOnTheFirstControl)
@@ -550,7 +550,7 @@ TEST_F (EditorOnTheDisplay, WhenItsWindowGainsTheFocusTheFirstTabLandsOnTheFirst
 
 TEST_F (EditorOnTheDisplay, TabAndShiftTabGoRoundTheNameDialogAndEnterAndEscapeStillWork)
 {
-    editor->savePreset();
+    editor->getPresetMenu().savePreset();
     runMessageLoopFor (100);
 
     auto& prompt = editor->getPrompt();
@@ -576,20 +576,20 @@ TEST_F (EditorOnTheDisplay, TabAndShiftTabGoRoundTheNameDialogAndEnterAndEscapeS
     runMessageLoopFor (20);
     EXPECT_FALSE (prompt.isOpen()) << "Enter on Cancel";
 
-    editor->savePreset();
+    editor->getPresetMenu().savePreset();
     runMessageLoopFor (50);
     pressInWindow (*editor, juce::KeyPress::tabKey);
     pressInWindow (*editor, juce::KeyPress::escapeKey);
     EXPECT_FALSE (prompt.isOpen()) << "Escape on Save";
 
-    editor->savePreset();
+    editor->getPresetMenu().savePreset();
     runMessageLoopFor (50);
     typeIntoWindow (*editor, "Tabbed");
     pressInWindow (*editor, juce::KeyPress::returnKey);
     runMessageLoopFor (20);
     EXPECT_FALSE (prompt.isOpen());
     EXPECT_EQ (processor.getCurrentPresetName(), "Tabbed");
-    editor->getPresetLibrary().fileFor (PresetName::check ("Tabbed")).deleteFile();
+    editor->getPresetMenu().getLibrary().fileFor (PresetName::check ("Tabbed")).deleteFile();
 }
 
 TEST (FocusRings, FollowTheFocusWhileTheKeyboardIsInUseAndAClickHidesThem)

@@ -866,7 +866,7 @@ TEST_F (EditorTest, PresetMenuListsTheCategoriesAndTicksTheCurrentPreset)
     const auto& presets = factoryPresets();
     processor.applyPreset (9);
 
-    const auto menu = editor->createPresetMenu();
+    const auto menu = editor->getPresetMenu().createPresetMenu();
     juce::StringArray categories;
     int expectedId = 1;
     int ticked = 0;
@@ -900,7 +900,7 @@ TEST_F (EditorTest, PresetMenuListsTheCategoriesAndTicksTheCurrentPreset)
 TEST_F (EditorTest, PresetMenuWithAnUnknownNameTicksNothing)
 {
     processor.apvts.state.setProperty (presetProperty, "Imported", nullptr);
-    const auto menu = editor->createPresetMenu();
+    const auto menu = editor->getPresetMenu().createPresetMenu();
 
     for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
         EXPECT_FALSE (items.getItem().isTicked) << items.getItem().text;
@@ -909,7 +909,7 @@ TEST_F (EditorTest, PresetMenuWithAnUnknownNameTicksNothing)
 TEST_F (EditorTest, MenuResultAppliesThePresetOnlyWhileTheEditorExists)
 {
     const auto& presets = factoryPresets();
-    auto callback = editor->createPresetMenuCallback();
+    auto callback = editor->getPresetMenu().createPresetMenuCallback();
 
     callback (5);
     EXPECT_EQ (processor.getCurrentPresetName(), presets[4].name);
@@ -1005,7 +1005,7 @@ protected:
     void SetUp() override { folder().deleteRecursively(); }
     void TearDown() override { folder().deleteRecursively(); }
 
-    juce::File folder() { return editor->getPresetLibrary().getFolder(); }
+    juce::File folder() { return editor->getPresetMenu().getLibrary().getFolder(); }
 
     juce::File write (const juce::String& relativePath, const juce::String& text)
     {
@@ -1056,9 +1056,9 @@ TEST_F (EditorUserPresets, TheMenuShowsTheFolderWithSubFoldersBadFilesAndTheComm
 
     const auto loaded = folder().getChildFile ("Vocals/Soft.qrwpreset");
     processor.applyUserPreset ({ "Soft", PresetFile::read (loaded, presetParametersOf (processor.apvts)).preset.values },
-                               editor->getPresetLibrary().relativePathOf (loaded));
+                               editor->getPresetMenu().getLibrary().relativePathOf (loaded));
 
-    const auto lines = describe (editor->createPresetMenu());
+    const auto lines = describe (editor->getPresetMenu().createPresetMenu());
     const juce::StringArray expected {
         "Start", "Vocals", "Drums", "Bass", "Mix bus", "Instruments",
         "User",
@@ -1084,7 +1084,7 @@ TEST_F (EditorUserPresets, TheMenuShowsTheFolderWithSubFoldersBadFilesAndTheComm
 TEST_F (EditorUserPresets, RenameAndDeleteNeedALoadedUserPreset)
 {
     processor.applyPreset (3);
-    const auto lines = describe (editor->createPresetMenu());
+    const auto lines = describe (editor->getPresetMenu().createPresetMenu());
     EXPECT_TRUE (lines.contains ("  No presets saved yet (off)"));
     EXPECT_TRUE (lines.contains (juce::String::fromUTF8 ("Rename preset\xe2\x80\xa6 (off)")));
     EXPECT_TRUE (lines.contains (juce::String::fromUTF8 ("Delete preset\xe2\x80\xa6 (off)")));
@@ -1116,8 +1116,8 @@ TEST_F (EditorUserPresets, TheArrowsStepThroughTheFactoryPresetsThenTheUsersAndW
 TEST_F (EditorUserPresets, AUserPresetFromTheMenuIsAppliedAndShownWithAModifiedMark)
 {
     writePreset ("Mine.qrwpreset", -27.0f);
-    editor->createPresetMenu();
-    editor->handlePresetMenuResult (Editor::firstUserPresetItem);
+    editor->getPresetMenu().createPresetMenu();
+    editor->getPresetMenu().handlePresetMenuResult (PresetMenu::firstUserPresetItem);
 
     EXPECT_EQ (threshold(), -27.0f);
     editor->timerCallback();
@@ -1136,7 +1136,7 @@ TEST_F (EditorUserPresets, AUserPresetFromTheMenuIsAppliedAndShownWithAModifiedM
 TEST_F (EditorUserPresets, SavingAsksForANameRefusesBadOnesAndAsksBeforeReplacing)
 {
     auto& prompt = editor->getPrompt();
-    editor->handlePresetMenuResult (Editor::savePresetItem);
+    editor->getPresetMenu().handlePresetMenuResult (PresetMenu::savePresetItem);
     ASSERT_TRUE (prompt.isOpen());
 
     // A name that would leave the folder: refused, with the reason, and nothing written.
@@ -1157,7 +1157,7 @@ TEST_F (EditorUserPresets, SavingAsksForANameRefusesBadOnesAndAsksBeforeReplacin
     // The same name again asks first; Escape keeps the file as it was.
     auto* parameter = processor.apvts.getParameter ("cp_threshold");
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (-40.0f));
-    editor->savePreset();
+    editor->getPresetMenu().savePreset();
     prompt.submit();
     ASSERT_TRUE (prompt.isOpen());
     EXPECT_TRUE (prompt.message.getText().contains ("already exists"));
@@ -1168,7 +1168,7 @@ TEST_F (EditorUserPresets, SavingAsksForANameRefusesBadOnesAndAsksBeforeReplacin
     EXPECT_EQ (PresetFile::read (folder().getChildFile ("Vocal chain.qrwpreset"), parameters).preset.values[thresholdIndex], -18.0f);
 
     // Asked again and confirmed, it is replaced.
-    editor->savePreset();
+    editor->getPresetMenu().savePreset();
     prompt.submit();
     prompt.submit();
     EXPECT_EQ (PresetFile::read (folder().getChildFile ("Vocal chain.qrwpreset"), parameters).preset.values[thresholdIndex], -40.0f);
@@ -1177,11 +1177,11 @@ TEST_F (EditorUserPresets, SavingAsksForANameRefusesBadOnesAndAsksBeforeReplacin
 TEST_F (EditorUserPresets, RenameAndDeleteWorkOnTheLoadedPreset)
 {
     const auto file = writePreset ("Old.qrwpreset", -25.0f);
-    editor->createPresetMenu();
-    editor->handlePresetMenuResult (Editor::firstUserPresetItem);
+    editor->getPresetMenu().createPresetMenu();
+    editor->getPresetMenu().handlePresetMenuResult (PresetMenu::firstUserPresetItem);
 
     auto& prompt = editor->getPrompt();
-    editor->handlePresetMenuResult (Editor::renamePresetItem);
+    editor->getPresetMenu().handlePresetMenuResult (PresetMenu::renamePresetItem);
     prompt.field.setText ("New", juce::sendNotification);
     prompt.submit();
     EXPECT_FALSE (file.exists());
@@ -1189,7 +1189,7 @@ TEST_F (EditorUserPresets, RenameAndDeleteWorkOnTheLoadedPreset)
     EXPECT_EQ (processor.getCurrentPresetName(), "New");
     EXPECT_EQ (processor.getCurrentPresetFile(), "New.qrwpreset");
 
-    editor->handlePresetMenuResult (Editor::deletePresetItem);
+    editor->getPresetMenu().handlePresetMenuResult (PresetMenu::deletePresetItem);
     EXPECT_TRUE (prompt.message.getText().contains ("Delete \"New\""));
     prompt.submit();
     EXPECT_FALSE (folder().getChildFile ("New.qrwpreset").exists());
@@ -1200,14 +1200,14 @@ TEST_F (EditorUserPresets, RenameAndDeleteWorkOnTheLoadedPreset)
 TEST_F (EditorUserPresets, TheDefaultCommandsWriteAndRemoveTheDefault)
 {
     processor.applyPreset (7);
-    editor->handlePresetMenuResult (Editor::useAsDefaultItem);
-    ASSERT_TRUE (editor->getPresetLibrary().getDefaultFile().existsAsFile());
+    editor->getPresetMenu().handlePresetMenuResult (PresetMenu::useAsDefaultItem);
+    ASSERT_TRUE (editor->getPresetMenu().getLibrary().getDefaultFile().existsAsFile());
 
     std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
     EXPECT_EQ (dynamic_cast<Processor&> (*fresh).getCurrentPresetName(), factoryPresets()[7].name);
 
-    editor->handlePresetMenuResult (Editor::resetDefaultItem);
-    EXPECT_FALSE (editor->getPresetLibrary().getDefaultFile().exists());
+    editor->getPresetMenu().handlePresetMenuResult (PresetMenu::resetDefaultItem);
+    EXPECT_FALSE (editor->getPresetMenu().getLibrary().getDefaultFile().exists());
     fresh.reset (createPluginFilter());
     EXPECT_EQ (dynamic_cast<Processor&> (*fresh).getCurrentPresetName(), "Init");
 }
@@ -1243,15 +1243,15 @@ TEST_F (EditorUserPresets, TheEditorAndTheRenderToolNameAPresetFileTheSame)
 {
     // A file renamed by hand: the name stored inside it ("x") is no longer its file's name.
     const auto file = writePreset ("Vocals/Lead take 2.qrwpreset", -27.0f);
-    editor->createPresetMenu();
-    editor->handlePresetMenuResult (Editor::firstUserPresetItem);
+    editor->getPresetMenu().createPresetMenu();
+    editor->getPresetMenu().handlePresetMenuResult (PresetMenu::firstUserPresetItem);
     EXPECT_EQ (processor.getCurrentPresetName(), "Lead take 2");
     EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_threshold")->load(), -27.0f);
 
     for (const auto& choice : { juce::String ("Vocals/Lead take 2"), file.getFullPathName() })
     {
         Processor rendered;
-        render::applyPresetChoice (rendered, choice, editor->getPresetLibrary());
+        render::applyPresetChoice (rendered, choice, editor->getPresetMenu().getLibrary());
         EXPECT_EQ (rendered.getCurrentPresetName(), processor.getCurrentPresetName()) << choice;
         EXPECT_EQ (rendered.getCurrentPresetFile(), processor.getCurrentPresetFile()) << choice;
     }

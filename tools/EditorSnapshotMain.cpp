@@ -85,7 +85,7 @@ int main (int argc, char* argv[])
     // The dialog that "Save preset..." opens, with a name typed.
     if (showsSaveDialog)
     {
-        editor.savePreset();
+        editor.getPresetMenu().savePreset();
         editor.getPrompt().field.setText ("Kick - punch (room)", juce::sendNotification);
     }
 

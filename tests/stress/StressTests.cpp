@@ -146,7 +146,7 @@ TEST (Stress, HostEditorAndAudioThreadsTogether)
         if (auto* window = dynamic_cast<Editor*> (editor.get()))
         {
             window->timerCallback();
-            window->stepPreset (round % 2 == 0 ? 1 : -1);
+            window->getPresetMenu().stepPreset (round % 2 == 0 ? 1 : -1);
         }
 
         processor.applyPreset (round % 21);
