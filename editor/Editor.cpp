@@ -52,19 +52,6 @@ Editor::Editor (EditableProcessor& owner)
       qrwui::StaticLayer (static_cast<juce::Component&> (*this)),
       processorRef (owner),
       grMeter ("GAIN REDUCTION", -20.0f, 0.0f, { -20.0f, -15.0f, -10.0f, -6.0f, -3.0f, 0.0f }, true),
-      thresholdKnob (owner.apvts, "cp_threshold", "Threshold", pointer),
-      ratioKnob (owner.apvts, "cp_ratio", "Ratio", pointer),
-      attackKnob (owner.apvts, "cp_attack", "Attack", pointer),
-      releaseKnob (owner.apvts, "cp_release", "Release", pointer),
-      kneeKnob (owner.apvts, "cp_knee", "Knee", pointer),
-      makeupKnob (owner.apvts, "cp_makeup", "Make-up", pointer),
-      mixKnob (owner.apvts, "cp_mix", "Mix", accent),
-      sidechainKnob (owner.apvts, "cp_sidechain", "SC HPF", pointer),
-      outputKnob (owner.apvts, "cp_output", "Output", pointer),
-      colourSwitch (owner.apvts, "cp_color", { "CLEAN", "WARM", "TAPE" }, "Colour"),
-      autoGainSwitch (owner.apvts, "cp_auto", { "AUTO GAIN" }, "Make-up"),
-      externalKeySwitch (owner.apvts, "cp_sc_external", { "EXT KEY" }, "Side-chain"),
-      listenSwitch (owner.apvts, "cp_sc_listen", { "LISTEN" }, "Monitor"),
       footerLink (footerText, getFooterUrl()),
       grip (*this, getConstrainer())
 {
@@ -98,33 +85,22 @@ Editor::Editor (EditableProcessor& owner)
     inMeter.reading.update (-120.0f);
     outMeter.reading.update (-120.0f);
 
-    // What a person calls each control, and how far a key press moves a knob: a few presses make
-    // a musical change, Shift refines it, Page Up and Down make a big one.
-    struct KnobKeys
+    // The knobs and switches, each as the control table describes it.
+    for (size_t i = 0; i < knobs.size(); ++i)
     {
-        qrwui::Knob& knob;
-        const char* title;
-        qrwui::KnobSlider::KeySteps steps;
-    };
-
-    for (const auto& [knob, title, steps] : { KnobKeys { thresholdKnob, "Threshold", { 1.0, 0.1, 6.0 } },
-                                              KnobKeys { ratioKnob, "Ratio", { 0.5, 0.1, 2.0 } },
-                                              KnobKeys { attackKnob, "Attack", { 1.0, 0.1, 10.0 } },
-                                              KnobKeys { releaseKnob, "Release", { 10.0, 1.0, 100.0 } },
-                                              KnobKeys { kneeKnob, "Knee", { 1.0, 0.1, 3.0 } },
-                                              KnobKeys { makeupKnob, "Make-up", { 0.5, 0.1, 3.0 } },
-                                              KnobKeys { mixKnob, "Mix", { 5.0, 1.0, 25.0 } },
-                                              KnobKeys { sidechainKnob, "Side-chain high-pass", { 10.0, 1.0, 50.0 } },
-                                              KnobKeys { outputKnob, "Output", { 0.5, 0.1, 3.0 } } })
-    {
-        knob.slider.setTitle (title);
-        knob.slider.keySteps = steps;
+        const auto& row = Controls::knobs[i];
+        knobs[i] = std::make_unique<qrwui::Knob> (owner.apvts, row.parameterId, row.caption, row.accent ? accent : pointer);
+        knobs[i]->slider.setTitle (row.title);
+        knobs[i]->slider.keySteps = row.keySteps;
     }
 
-    colourSwitch.setTitle ("Colour");
-    autoGainSwitch.setTitle ("Auto gain");
-    externalKeySwitch.setTitle ("External key");
-    listenSwitch.setTitle ("Listen");
+    for (size_t i = 0; i < switches.size(); ++i)
+    {
+        const auto& row = Controls::switches[i];
+        switches[i] = std::make_unique<qrwui::Switch> (owner.apvts, row.parameterId,
+                                                       juce::StringArray::fromTokens (row.labels, "|", {}), row.caption);
+        switches[i]->setTitle (row.title);
+    }
 
     slotAButton.setTitle ("Settings A");
     slotBButton.setTitle ("Settings B");
@@ -136,16 +112,19 @@ Editor::Editor (EditableProcessor& owner)
     grip.setAccessible (false);
     presetMenuAnchor.setAccessible (false);
 
-    for (auto* child : std::initializer_list<juce::Component*> {
-             &presetDisplay, &grMeter, &inMeter, &outMeter,
-             &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob,
-             &kneeKnob, &makeupKnob, &mixKnob, &sidechainKnob, &outputKnob,
-             &colourSwitch, &autoGainSwitch, &externalKeySwitch, &listenSwitch, &footerLink })
+    for (auto* child : std::initializer_list<juce::Component*> { &presetDisplay, &grMeter, &inMeter, &outMeter })
         addAndMakeVisible (child);
 
+    for (auto& knob : knobs)
+        addAndMakeVisible (*knob);
+
+    for (auto& control : switches)
+        addAndMakeVisible (*control);
+
+    addAndMakeVisible (footerLink);
 
     // While LISTEN is lit the output is not the processed signal: it lights red, not amber.
-    listenSwitch.setLitColour (qrwui::Palette::red);
+    switchAt (Controls::listen).setLitColour (qrwui::Palette::red);
 
     // Over everything that may be added later.
     grip.setAlwaysOnTop (true);
@@ -259,28 +238,30 @@ void Editor::resized()
     place (grMeter, top);
 
     m.removeFromTop (14);
-    place (colourSwitch, m.removeFromTop (46));
+    place (switchAt (Controls::colour), m.removeFromTop (46));
     m.removeFromTop (10);
     // The make-up row: AUTO GAIN in the middle, the side-chain's key and monitor at its ends.
     auto makeupRow = m.removeFromTop (46);
-    place (autoGainSwitch, makeupRow.withSizeKeepingCentre (150, 46));
-    place (externalKeySwitch, makeupRow.removeFromLeft (70));
-    place (listenSwitch, makeupRow.removeFromRight (70));
+    place (switchAt (Controls::autoGain), makeupRow.withSizeKeepingCentre (150, 46));
+    place (switchAt (Controls::externalKey), makeupRow.removeFromLeft (70));
+    place (switchAt (Controls::listen), makeupRow.removeFromRight (70));
 
     auto c = controlPanel.reduced (12, 10);
     auto topRow = c.removeFromTop (c.getHeight() * 54 / 100);
     c.removeFromTop (14);
     auto bottomRow = c;
 
+    // Threshold to release in the top row, knee to output in the bottom one.
     const auto topSlotWidth = topRow.getWidth() / 4;
-
-    for (auto* knob : { &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob })
-        place (*knob, topRow.removeFromLeft (topSlotWidth).reduced (4, 0));
-
     const auto bottomSlotWidth = bottomRow.getWidth() / 5;
 
-    for (auto* knob : { &kneeKnob, &makeupKnob, &mixKnob, &sidechainKnob, &outputKnob })
-        place (*knob, bottomRow.removeFromLeft (bottomSlotWidth).reduced (8, 0));
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        if (i < Controls::knee)
+            place (*knobs[i], topRow.removeFromLeft (topSlotWidth).reduced (4, 0));
+        else
+            place (*knobs[i], bottomRow.removeFromLeft (bottomSlotWidth).reduced (8, 0));
+    }
 
     place (footerLink, { designSize.x - 544, designSize.y - 38, 520, 24 });
     footerLink.setFont (qrwui::monospacedFont (11.0f * scale, juce::Font::bold), false, juce::Justification::centredRight);
@@ -402,10 +383,14 @@ void Editor::timerCallback()
 //==============================================================================
 std::vector<juce::Component*> Editor::getFocusOrder()
 {
-    return { &presetDisplay, &slotAButton, &slotBButton, &copySlotButton,
-             &colourSwitch, &externalKeySwitch, &autoGainSwitch, &listenSwitch,
-             &thresholdKnob.slider, &ratioKnob.slider, &attackKnob.slider, &releaseKnob.slider,
-             &kneeKnob.slider, &makeupKnob.slider, &mixKnob.slider, &sidechainKnob.slider, &outputKnob.slider };
+    std::vector<juce::Component*> order { &presetDisplay, &slotAButton, &slotBButton, &copySlotButton,
+                                          &switchAt (Controls::colour), &switchAt (Controls::externalKey),
+                                          &switchAt (Controls::autoGain), &switchAt (Controls::listen) };
+
+    for (auto& knob : knobs)
+        order.push_back (&knob->slider);
+
+    return order;
 }
 
 bool Editor::keyPressed (const juce::KeyPress& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Controls.h"
 #include "editor/EditableProcessor.h"
 #include "ui/LevelBar.h"
 #include "editor/PresetMenu.h"
@@ -17,6 +18,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -159,20 +161,11 @@ private:
     qrwui::LevelBar inMeter;
     qrwui::LevelBar outMeter;
 
-    qrwui::Knob thresholdKnob;
-    qrwui::Knob ratioKnob;
-    qrwui::Knob attackKnob;
-    qrwui::Knob releaseKnob;
-    qrwui::Knob kneeKnob;
-    qrwui::Knob makeupKnob;
-    qrwui::Knob mixKnob;
-    qrwui::Knob sidechainKnob;
-    qrwui::Knob outputKnob;
+    /** Built from the control table (Controls), in its order. */
+    std::array<std::unique_ptr<qrwui::Knob>, Controls::numKnobs> knobs;
+    std::array<std::unique_ptr<qrwui::Switch>, Controls::numSwitches> switches;
 
-    qrwui::Switch colourSwitch;
-    qrwui::Switch autoGainSwitch;
-    qrwui::Switch externalKeySwitch;
-    qrwui::Switch listenSwitch;
+    qrwui::Switch& switchAt (Controls::SwitchIndex index) const noexcept { return *switches[(size_t) index]; }
 
     juce::HyperlinkButton footerLink;
     qrwui::CornerGrip grip;
