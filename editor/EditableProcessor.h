@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/MeterFrameQueue.h"
 #include "state/PresetFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -75,6 +76,10 @@ public:
     std::atomic<float> gainReductionDb { 0.0f };
     std::atomic<float> inputLevelDb { -120.0f };
     std::atomic<float> outputLevelDb { -120.0f };
+
+    /** The level history's feed: a frame for every few milliseconds of audio, while a consumer
+        listens. Prepared with the processor. */
+    MeterFrameQueue meterFrames;
 };
 
 } // namespace cp

@@ -73,6 +73,11 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     heardBuffer.setSize (2, capacity, false, false, true);
     wasListening = false;
 
+    meterFrames.prepare (sampleRate);
+    pendingFrame = {};
+    pendingInputPeak = pendingOutputPeak = 0.0f;
+    pendingSamples = 0;
+
     const auto rampSamples = (int) std::floor (0.02 * sampleRate);
     mixSmoothed.reset (rampSamples);
     outputGainSmoothed.reset (rampSamples);
@@ -83,6 +88,37 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
 }
 
 void Processor::releaseResources() {}
+
+void Processor::publishMeterFrames (const float* const* input, const float* const* output, int numChannels, int numSamples) noexcept
+{
+    const auto frameLength = meterFrames.getFrameLength();
+
+    for (int start = 0; start < numSamples;)
+    {
+        const auto count = std::min (numSamples - start, frameLength - pendingSamples);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            pendingInputPeak = peakMagnitude (input[c] + start, count, pendingInputPeak);
+            pendingOutputPeak = peakMagnitude (output[c] + start, count, pendingOutputPeak);
+        }
+
+        pendingFrame.gainReductionDb = std::min (pendingFrame.gainReductionDb, compressor.reportedGainDb);
+        pendingSamples += count;
+        start += count;
+
+        if (pendingSamples == frameLength)
+        {
+            pendingFrame.inputDb = peakToDb (pendingInputPeak);
+            pendingFrame.outputDb = peakToDb (pendingOutputPeak);
+            meterFrames.push (pendingFrame);
+
+            pendingFrame = {};
+            pendingInputPeak = pendingOutputPeak = 0.0f;
+            pendingSamples = 0;
+        }
+    }
+}
 
 bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -243,6 +279,10 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         outputPeak = peakMagnitude (channels[c], numSamples, outputPeak);
 
     outputLevelDb.exchange (peakToDb (outputPeak));
+
+    // The dry path holds the input delayed by the latency: in step with the output.
+    if (meterFrames.isListening())
+        publishMeterFrames (dry, channels, numChannels, numSamples);
 
     // A single processed channel feeding two outputs is duplicated.
     if (numChannels == 1 && getTotalNumOutputChannels() > 1 && buffer.getNumChannels() > 1 && ! buffer.hasBeenCleared())

@@ -110,6 +110,9 @@ private:
     /** Side-chain listen: the output channels become what the detector heard, delayed by the latency. */
     void replaceWithHeard (float* const* channels, int numChannels, int numHeard, int numSamples) noexcept;
 
+    /** Adds the block to the meter frame being filled, and publishes each frame it completes. */
+    void publishMeterFrames (const float* const* input, const float* const* output, int numChannels, int numSamples) noexcept;
+
     /** Clears the output channels that carry no processed signal. */
     void clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int numProcessed) const noexcept;
 
@@ -124,6 +127,12 @@ private:
     SampleDelay listenDelay;
     juce::AudioBuffer<float> heardBuffer;
     bool wasListening = false;
+
+    /** The meter frame being filled: its peaks, its deepest gain change and how many samples it has. */
+    MeterFrame pendingFrame;
+    float pendingInputPeak = 0.0f;
+    float pendingOutputPeak = 0.0f;
+    int pendingSamples = 0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoothed;
     std::array<std::atomic<float>*, numParameters> parameterValues {};

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -61,6 +63,13 @@ TEST (ProcessBlock, NeverAllocatesInAnyModeOrBlockShape)
             test::setParameter (processor, "cp_sidechain", round % 5 == 0 ? 0.0f : 50.0f + (float) round);
             test::setParameter (processor, "cp_output", (float) (round % 7) - 3.0f);
             test::setParameter (processor, "cp_threshold", -40.0f + (float) round * 0.5f);
+
+            // The level history's feed, with an editor listening every other round.
+            processor.meterFrames.setListening (round % 2 == 0);
+            std::array<MeterFrame, 64> drained;
+            while (processor.meterFrames.pop (drained.data(), (int) drained.size()) > 0)
+            {
+            }
 
             // A normal block, a short one, and an over-long one that is processed in chunks.
             for (const auto numSamples : { 256, 17, 2048 })

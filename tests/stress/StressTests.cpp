@@ -174,6 +174,63 @@ TEST (Stress, HostEditorAndAudioThreadsTogether)
     EXPECT_EQ (findings.nonFiniteMeters.load(), 0);
 }
 
+TEST (Stress, MeterFramesFlowFromTheAudioThreadToAReaderWithoutTearing)
+{
+    // The audio thread at 96 kHz in blocks of 16 samples; the reader drains the frames as the
+    // editor's timer does, and now and then stops listening, as a closed editor does.
+    Processor processor;
+    processor.prepareToPlay (96000.0, 16);
+    processor.meterFrames.setListening (true);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> badFrames { 0 };
+    std::atomic<int> framesRead { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 16);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; running; ++block)
+        {
+            // Every frame is a constant tone: its input level is always that tone's.
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 16; ++i)
+                    buffer.setSample (c, i, (i % 2 == 0 ? 0.5f : -0.5f));
+
+            processor.processBlock (buffer, midi);
+        }
+    });
+
+    const auto end = Clock::now() + std::chrono::seconds (2);
+
+    for (int round = 0; Clock::now() < end || framesRead < 1000; ++round)
+    {
+        MeterFrame frames[32];
+
+        for (int n; (n = processor.meterFrames.pop (frames, 32)) > 0;)
+        {
+            framesRead += n;
+
+            for (int i = 0; i < n; ++i)
+                if (! (std::abs (frames[i].inputDb + 6.02f) < 0.1f || frames[i].inputDb <= -100.0f)
+                    || ! std::isfinite (frames[i].outputDb) || ! (frames[i].gainReductionDb <= 0.0f))
+                    ++badFrames;
+        }
+
+        if (round % 50 == 49)
+            processor.meterFrames.setListening (! processor.meterFrames.isListening());
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    running = false;
+    audio.join();
+
+    EXPECT_EQ (badFrames.load(), 0);
+    EXPECT_GT (framesRead.load(), 0);
+}
+
 TEST (Stress, StateRestoredOnAHostThreadWhileTheEditorIsOpen)
 {
     // A host restores two projects in turn on a thread of its own, with the editor open. The
