@@ -9,20 +9,8 @@ namespace cp
 namespace
 {
 
-std::vector<float> parameterValues (const Processor& processor)
-{
-    std::vector<float> values;
-    for (const auto& id : parameterIds())
-        values.push_back (processor.apvts.getRawParameterValue (id)->load());
-    return values;
-}
-
-juce::MemoryBlock saveState (Processor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
+using test::parameterValues;
+using test::saveState;
 
 juce::MemoryBlock blockFromXml (const juce::String& xmlText)
 {

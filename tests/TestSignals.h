@@ -17,6 +17,23 @@ inline void setParameter (Processor& processor, const juce::String& id, float pl
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+/** The plain value of every parameter, in index order. */
+inline std::vector<float> parameterValues (const Processor& processor)
+{
+    std::vector<float> values;
+    for (const auto& id : parameterIds())
+        values.push_back (processor.apvts.getRawParameterValue (id)->load());
+    return values;
+}
+
+/** The state block the processor gives its host. */
+inline juce::MemoryBlock saveState (Processor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
 /** Runs a stereo signal (the same samples in both channels unless right is given) through the
     processor in blocks of blockSize and returns the processed channels. */
 struct StereoSignal
