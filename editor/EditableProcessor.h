@@ -59,6 +59,10 @@ public:
     virtual void selectSlot (Slot slot) = 0;
     virtual void copyActiveSlotToOther() = 0;
 
+    /** The static curve as the audio path computes it with the settings of the moment: the
+        steady output level in dB for an input level in dB, make-up and auto gain included. */
+    virtual float staticCurveOutputDb (float inputDb) const = 0;
+
     juce::AudioProcessorValueTreeState apvts;
 
     /** Held around every read or change of apvts.state off the audio thread. Hosts save and

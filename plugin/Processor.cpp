@@ -89,6 +89,31 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
 
 void Processor::releaseResources() {}
 
+CompressorSettings Processor::currentCompressorSettings() const noexcept
+{
+    CompressorSettings settings;
+    settings.thresholdDb = parameter (thresholdIndex);
+    settings.ratio = parameter (ratioIndex);
+    settings.attackMs = parameter (attackIndex);
+    settings.releaseMs = parameter (releaseIndex);
+    settings.kneeDb = parameter (kneeIndex);
+    settings.stereoLink = 1.0f;
+    settings.sidechainHz = parameter (sidechainIndex);
+
+    const auto automaticMakeupDb = parameter (autoMakeupIndex) > 0.5f
+                                       ? autoMakeupDb (settings.thresholdDb, settings.ratio, settings.kneeDb)
+                                       : 0.0;
+    settings.makeupDb = (float) ((double) parameter (makeupIndex) + automaticMakeupDb);
+    return settings;
+}
+
+float Processor::staticCurveOutputDb (float inputDb) const
+{
+    const auto settings = currentCompressorSettings();
+    return (float) ((double) inputDb + computeGainDb (inputDb, settings.thresholdDb, settings.ratio, settings.kneeDb)
+                    + (double) settings.makeupDb);
+}
+
 void Processor::publishMeterFrames (const float* const* input, const float* const* output, int numChannels, int numSamples) noexcept
 {
     const auto frameLength = meterFrames.getFrameLength();
@@ -199,19 +224,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
 
     // Compressor.
-    CompressorSettings settings;
-    settings.thresholdDb = parameter (thresholdIndex);
-    settings.ratio = parameter (ratioIndex);
-    settings.attackMs = parameter (attackIndex);
-    settings.releaseMs = parameter (releaseIndex);
-    settings.kneeDb = parameter (kneeIndex);
-    settings.stereoLink = 1.0f;
-    settings.sidechainHz = parameter (sidechainIndex);
-
-    const auto automaticMakeupDb = parameter (autoMakeupIndex) > 0.5f
-                                       ? autoMakeupDb (settings.thresholdDb, settings.ratio, settings.kneeDb)
-                                       : 0.0;
-    settings.makeupDb = (float) ((double) parameter (makeupIndex) + automaticMakeupDb);
+    const auto settings = currentCompressorSettings();
 
     // The detector hears the key when External is on and the host has connected the key bus,
     // and otherwise the main input; Listen keeps what it heard.

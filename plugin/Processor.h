@@ -46,6 +46,8 @@ public:
     void selectSlot (Slot slot) override;
     void copyActiveSlotToOther() override;
 
+    float staticCurveOutputDb (float inputDb) const override;
+
     /** A new instance starts from the user's default when one is set: the host's new instances
         do (createPluginFilter), a restored state replaces it, and the tools start from Init. */
     void startFromDefault (const PresetLibrary& library);
@@ -109,6 +111,9 @@ private:
 
     /** Side-chain listen: the output channels become what the detector heard, delayed by the latency. */
     void replaceWithHeard (float* const* channels, int numChannels, int numHeard, int numSamples) noexcept;
+
+    /** What the compressor runs with for the parameters as they are now. */
+    CompressorSettings currentCompressorSettings() const noexcept;
 
     /** Adds the block to the meter frame being filled, and publishes each frame it completes. */
     void publishMeterFrames (const float* const* input, const float* const* output, int numChannels, int numSamples) noexcept;

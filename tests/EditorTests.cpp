@@ -741,6 +741,7 @@ public:
     Slot getActiveSlot() const override { return Slot::a; }
     void selectSlot (Slot) override {}
     void copyActiveSlotToOther() override {}
+    float staticCurveOutputDb (float inputDb) const override { return inputDb; }
 
     const juce::String getName() const override { return "Publishing"; }
     void prepareToPlay (double, int) override {}
