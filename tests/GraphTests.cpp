@@ -4,11 +4,14 @@
 #include "dsp/Compressor.h"
 #include "plugin/Processor.h"
 #include "TestSignals.h"
+#include "ui/LevelHistory.h"
 #include "ui/TransferCurve.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace cp
 {
@@ -91,6 +94,92 @@ INSTANTIATE_TEST_SUITE_P (Settings, TransferCurveDrawing, testing::Values (
     CurveSetting { -30.0f, 4.0f, 0.0f, 0.0f, false },    // hard knee
     CurveSetting { -24.0f, 2.0f, 12.0f, 0.0f, true },    // wide knee, auto gain
     CurveSetting { -40.0f, 10.0f, 6.0f, 6.0f, false })); // steep, with make-up
+
+//==============================================================================
+TEST (LevelHistoryDrawing, ShowsTheGainReductionTheProcessorReportsWhereItHappened)
+{
+    // A tone steps from -40 to -10 dBFS and back: at -30 dB and 4:1 (hard knee, 10 ms attack,
+    // 100 ms release) the reduction reaches 15 dB.
+    Processor processor;
+    test::setParameter (processor, "cp_threshold", -30.0f);
+    test::setParameter (processor, "cp_ratio", 4.0f);
+    test::setParameter (processor, "cp_knee", 0.0f);
+    test::setParameter (processor, "cp_attack", 10.0f);
+    test::setParameter (processor, "cp_release", 100.0f);
+    test::setParameter (processor, "cp_auto", 0.0f);
+    processor.prepareToPlay (48000.0, 480);
+    processor.meterFrames.setListening (true);
+
+    std::vector<MeterFrame> frames;
+    const auto play = [&] (float peak, int samples)
+    {
+        const auto tone = test::sine (peak, 1000.0, 48000.0, samples);
+        test::processInBlocks (processor, { tone, tone }, 480);
+
+        MeterFrame chunk[64];
+        for (int n; (n = processor.meterFrames.pop (chunk, 64)) > 0;)
+            frames.insert (frames.end(), chunk, chunk + n);
+    };
+
+    play (0.01f, 48000);        // 1 s at -40 dBFS
+    play (0.316228f, 72000);    // 1.5 s at -10 dBFS
+    play (0.01f, 72000);        // 1.5 s at -40 dBFS
+
+    qrwui::LevelHistory history;
+    history.setBounds (0, 0, 626, 208);
+    history.setTimeSpan (6.0, processor.meterFrames.getFramesPerSecond());
+    history.setThreshold (-30.0f);
+
+    std::vector<qrwui::LevelHistory::Frame> fed;
+    for (const auto& frame : frames)
+        fed.push_back ({ frame.inputDb, frame.outputDb, frame.gainReductionDb });
+
+    history.push (fed.data(), (int) fed.size());
+    const auto image = history.createComponentSnapshot (history.getLocalBounds(), true, 1.0f);
+    const auto plot = history.getPlotArea();
+
+    // The amber trace's centre in a column.
+    const auto traceAt = [&] (int x) { return curveCentreInColumn (image, x, plot.toFloat()); };
+
+    const auto deepest = std::min_element (frames.begin(), frames.end(),
+                                           [] (const auto& a, const auto& b) { return a.gainReductionDb < b.gainReductionDb; })->gainReductionDb;
+    ASSERT_NEAR (deepest, -15.0f, 0.5f);
+    EXPECT_FLOAT_EQ (history.getDeepestGainReductionDb(), deepest);
+
+    // Late in the loud part the trace lies at the depth the processor reported; before it, at 0.
+    const auto framesAgo = [&] (size_t index) { return (double) (frames.size() - 1 - index); };
+    const auto loud = (size_t) (frames.size() * 0.55);
+    const auto quiet = (size_t) (frames.size() * 0.15);
+    EXPECT_NEAR (traceAt ((int) history.xForFramesAgo (framesAgo (loud))), history.yForDb (frames[loud].gainReductionDb), 2.0f);
+    EXPECT_NEAR (traceAt ((int) history.xForFramesAgo (framesAgo (quiet))), history.yForDb (0.0f), 2.0f);
+
+    // The step shows where it happened: the first column past half the depth is the frame's.
+    const auto firstDeep = (size_t) std::distance (frames.begin(), std::find_if (frames.begin(), frames.end(),
+                                                   [] (const auto& f) { return f.gainReductionDb < -7.5f; }));
+    int firstDeepColumn = -1;
+
+    for (auto x = plot.getX(); x < plot.getRight() && firstDeepColumn < 0; ++x)
+        if (const auto y = traceAt (x); ! std::isnan (y) && y > history.yForDb (-7.5f))
+            firstDeepColumn = x;
+
+    EXPECT_NEAR ((float) firstDeepColumn, history.xForFramesAgo (framesAgo (firstDeep)), 2.0f);
+
+    // The threshold line lies on the threshold: in the empty start of the history it is all there is.
+    std::vector<int> lineRows;
+
+    for (auto y = plot.getY(); y < plot.getBottom(); ++y)
+        for (auto x = plot.getX(); x < plot.getX() + 100; ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.22f) // brighter than the grid
+            {
+                lineRows.push_back (y);
+                break;
+            }
+
+    ASSERT_FALSE (lineRows.empty());
+
+    for (const auto y : lineRows)
+        EXPECT_NEAR ((float) y + 0.5f, history.yForDb (-30.0f), 1.5f);
+}
 
 } // namespace
 } // namespace cp

@@ -1,0 +1,241 @@
+#include "ui/LevelHistory.h"
+
+#include "ui/DesignScale.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qrwui
+{
+
+namespace
+{
+constexpr float gridStepDb = 12.0f;
+constexpr float grabDistance = 6.0f;    // pixels from the threshold line that still grab it
+constexpr float fineDragFactor = 0.1f;  // Shift, Ctrl or Cmd: as the knobs
+
+const juce::Colour background { 0xff15181a };
+const juce::Colour inputColour = Palette::textDim.withAlpha (0.35f);
+const juce::Colour outputColour = Palette::text;
+} // namespace
+
+LevelHistory::LevelHistory()
+{
+    setOpaque (true);
+}
+
+juce::Colour LevelHistory::gainReductionColour()
+{
+    return Palette::accent;
+}
+
+void LevelHistory::setTimeSpan (double newSeconds, double newFramesPerSecond)
+{
+    seconds = std::max (0.1, newSeconds);
+    framesPerSecond = std::max (1.0, newFramesPerSecond);
+    clearHistory();
+}
+
+juce::Rectangle<int> LevelHistory::getPlotArea() const noexcept
+{
+    const auto scale = getDesignScale (*this);
+    return getLocalBounds().withTrimmedLeft (juce::roundToInt (26.0f * scale)).reduced (0, juce::roundToInt (4.0f * scale));
+}
+
+float LevelHistory::yForDb (float db) const noexcept
+{
+    const auto area = getPlotArea().toFloat();
+    return juce::jmap (juce::jlimit (minDb, maxDb, db), maxDb, minDb, area.getY(), area.getBottom());
+}
+
+float LevelHistory::xForFramesAgo (double framesAgo) const noexcept
+{
+    const auto area = getPlotArea().toFloat();
+    return area.getRight() - 0.5f - (float) (framesAgo / framesPerColumn);
+}
+
+void LevelHistory::resized()
+{
+    clearHistory();
+}
+
+void LevelHistory::clearHistory()
+{
+    const auto area = getPlotArea();
+    image = area.isEmpty() ? juce::Image() : juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    framesPerColumn = area.getWidth() > 0 ? seconds * framesPerSecond / area.getWidth() : 1.0;
+    framesInColumn = 0.0;
+    pending = {};
+    previous = {};
+    pending.inputDb = pending.outputDb = -120.0f;
+    columnGainReduction.assign ((size_t) std::max (0, area.getWidth()), 0.0f);
+    repaint();
+}
+
+void LevelHistory::push (const Frame* frames, int numFrames)
+{
+    if (! image.isValid())
+        return;
+
+    int newColumns = 0;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto& frame = frames[i];
+        pending.inputDb = std::max (pending.inputDb, frame.inputDb);
+        pending.outputDb = std::max (pending.outputDb, frame.outputDb);
+        pending.gainReductionDb = std::min (pending.gainReductionDb, frame.gainReductionDb);
+        framesInColumn += 1.0;
+
+        while (framesInColumn >= framesPerColumn)
+        {
+            drawColumn (pending);
+            ++newColumns;
+            framesInColumn -= framesPerColumn;
+            pending = {};
+        }
+    }
+
+    if (newColumns > 0)
+        repaint (getPlotArea());
+}
+
+void LevelHistory::drawColumn (const Frame& column)
+{
+    const auto width = image.getWidth();
+    const auto height = image.getHeight();
+    const auto x = width - 1;
+
+    // Everything drawn so far moves a column to the left; the new one is drawn at the right edge.
+    image.moveImageSection (0, 0, 1, 0, width - 1, height);
+    image.clear ({ x, 0, 1, height });
+
+    columnGainReduction.erase (columnGainReduction.begin());
+    columnGainReduction.push_back (column.gainReductionDb);
+
+    const auto top = (float) getPlotArea().getY();
+    const auto yIn = [this, top] (float db) { return yForDb (db) - top; };
+
+    juce::Graphics g (image);
+
+    // The input: a dim area up from the bottom.
+    g.setColour (inputColour);
+    g.fillRect (juce::Rectangle<float> ((float) x, yIn (column.inputDb), 1.0f, (float) height - yIn (column.inputDb)));
+
+    // The output and the gain reduction as lines: each column joins its value to the last one's.
+    const auto segment = [&g, x] (float from, float to, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.fillRect (juce::Rectangle<float> ((float) x, std::min (from, to) - 0.75f, 1.0f, std::abs (to - from) + 1.5f));
+    };
+
+    if (column.outputDb > minDb)
+        segment (yIn (std::max (previous.outputDb, minDb)), yIn (column.outputDb), outputColour);
+
+    segment (yIn (previous.gainReductionDb), yIn (column.gainReductionDb), gainReductionColour());
+    previous = column;
+}
+
+float LevelHistory::getDeepestGainReductionDb() const noexcept
+{
+    return columnGainReduction.empty() ? 0.0f : *std::min_element (columnGainReduction.begin(), columnGainReduction.end());
+}
+
+void LevelHistory::setThreshold (float newThresholdDb)
+{
+    if (newThresholdDb != thresholdDb)
+    {
+        thresholdDb = newThresholdDb;
+        repaint();
+    }
+}
+
+void LevelHistory::paint (juce::Graphics& g)
+{
+    const auto scale = getDesignScale (*this);
+    const auto area = getPlotArea();
+    g.fillAll (background);
+
+    g.setFont (monospacedFont (9.0f * scale, juce::Font::plain));
+
+    for (auto db = maxDb; db >= minDb; db -= gridStepDb)
+    {
+        const auto y = yForDb (db);
+        g.setColour (juce::Colours::white.withAlpha (0.07f));
+        g.drawHorizontalLine (juce::roundToInt (y), (float) area.getX(), (float) area.getRight());
+        g.setColour (Palette::textDim);
+        g.drawText (juce::String (juce::roundToInt (db)), juce::Rectangle<float> (0.0f, y - 6.0f * scale, 22.0f * scale, 12.0f * scale),
+                    juce::Justification::centredRight, false);
+    }
+
+    if (image.isValid())
+        g.drawImageAt (image, area.getX(), area.getY());
+
+    // The threshold, and its value while it is dragged.
+    const auto y = yForDb (thresholdDb);
+    g.setColour (Palette::text.withAlpha (dragging ? 0.9f : 0.55f));
+    const float dashes[] { 5.0f * scale, 3.0f * scale };
+    g.drawDashedLine ({ (float) area.getX(), y, (float) area.getRight(), y }, dashes, 2, dragging ? 1.5f : 1.0f);
+
+    if (dragging)
+    {
+        g.setColour (Palette::accent);
+        g.setFont (monospacedFont (11.0f * scale, juce::Font::bold));
+        g.drawText (juce::String (thresholdDb, 1) + " dB",
+                    juce::Rectangle<float> ((float) area.getX() + 6.0f * scale, y - 16.0f * scale, 90.0f * scale, 14.0f * scale),
+                    juce::Justification::centredLeft, false);
+    }
+}
+
+juce::MouseCursor LevelHistory::getMouseCursor()
+{
+    const auto position = getMouseXYRelative().toFloat();
+    return dragging || std::abs (position.y - yForDb (thresholdDb)) <= grabDistance ? juce::MouseCursor::UpDownResizeCursor
+                                                                                   : juce::MouseCursor::NormalCursor;
+}
+
+void LevelHistory::mouseDown (const juce::MouseEvent& event)
+{
+    if (std::abs (event.position.y - yForDb (thresholdDb)) > grabDistance)
+        return;
+
+    dragging = true;
+    dragStartDb = thresholdDb;
+
+    if (onThresholdDragStarted != nullptr)
+        onThresholdDragStarted();
+
+    repaint();
+}
+
+void LevelHistory::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! dragging)
+        return;
+
+    const auto area = getPlotArea().toFloat();
+    const auto dbPerPixel = (maxDb - minDb) / std::max (1.0f, area.getHeight());
+    const auto fine = event.mods.isShiftDown() || event.mods.isCtrlDown() || event.mods.isCommandDown();
+    const auto moved = -(float) event.getDistanceFromDragStartY() * dbPerPixel * (fine ? fineDragFactor : 1.0f);
+    const auto dragged = juce::jlimit (minDb, maxDb, dragStartDb + moved);
+
+    if (onThresholdDragged != nullptr)
+        onThresholdDragged (dragged);
+}
+
+void LevelHistory::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+
+    dragging = false;
+
+    if (onThresholdDragEnded != nullptr)
+        onThresholdDragEnded();
+
+    repaint();
+}
+
+} // namespace qrwui

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace qrwui
+{
+
+/** The last few seconds of level, scrolling right to left: the input as a dim filled area, the
+    output as a line, and the gain reduction as an amber line hanging from the top, all on one dB
+    scale (0 dB at the top, -60 dB at the bottom) with a few labelled grid lines, and the
+    threshold as a horizontal line that can be dragged.
+
+    It is fed plain numbers, a frame for every few milliseconds of audio (push). What is drawn is
+    kept in an image of the component's size in physical pixels; a push moves it left by the
+    columns the new frames fill and paints only those, so the cost does not grow with the length
+    of the history. */
+class LevelHistory : public juce::Component
+{
+public:
+    static constexpr float minDb = -60.0f;
+    static constexpr float maxDb = 0.0f;
+
+    struct Frame
+    {
+        float inputDb = -120.0f;
+        float outputDb = -120.0f;
+        float gainReductionDb = 0.0f;
+    };
+
+    LevelHistory();
+
+    /** How long the history is, and how many frames make a second of it. Clears it. */
+    void setTimeSpan (double seconds, double framesPerSecond);
+    double getSeconds() const noexcept { return seconds; }
+
+    /** Adds frames, oldest first; the history moves left by the columns they fill. */
+    void push (const Frame* frames, int numFrames);
+
+    /** The deepest gain reduction in the history (0 or negative). */
+    float getDeepestGainReductionDb() const noexcept;
+
+    /** Where the threshold line is drawn. */
+    void setThreshold (float thresholdDb);
+
+    /** The line is dragged: the start and end of the drag, and each new threshold in between.
+        A drag with Shift (or Ctrl/Cmd) moves it ten times finer. */
+    std::function<void()> onThresholdDragStarted;
+    std::function<void (float thresholdDb)> onThresholdDragged;
+    std::function<void()> onThresholdDragEnded;
+
+    /** The y, in the component, of a level in dB. */
+    float yForDb (float db) const noexcept;
+
+    /** The x, in the component, of the column `framesAgo` frames before the newest. */
+    float xForFramesAgo (double framesAgo) const noexcept;
+
+    /** The plot's area: the component less room for the labels on the left. */
+    juce::Rectangle<int> getPlotArea() const noexcept;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    juce::MouseCursor getMouseCursor() override;
+
+    static juce::Colour gainReductionColour();
+
+private:
+    /** Draws one column of the history image at its right edge. */
+    void drawColumn (const Frame& column);
+    void clearHistory();
+
+    juce::Image image;
+    std::vector<float> columnGainReduction; // per column, newest last: for the deepest reduction
+    double seconds = 6.0;
+    double framesPerSecond = 200.0;
+    double framesPerColumn = 1.0;
+    double framesInColumn = 0.0;
+    Frame pending;
+    Frame previous;
+    float thresholdDb = -18.0f;
+    bool dragging = false;
+    float dragStartDb = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelHistory)
+};
+
+} // namespace qrwui
