@@ -178,7 +178,7 @@ TEST (Figures, TheGuideAndTheStepFigureQuoteTheMeasuredStep)
 {
     // What the caption and the figure's label say of the step: how far over the threshold the
     // tone goes, and the gain reduction that gives, as measured.
-    const auto& step = figure ("step-response");
+    const auto step = stepResponse(); // this figure alone: the others take long under the sanitizers
     const auto inputs = step.column ("input_dbfs");
     const auto overDb = *std::max_element (inputs.begin(), inputs.end()) - (double) stepThresholdDb;
     const auto settledDb = -step.column ("slow_gr_db")[1699];
