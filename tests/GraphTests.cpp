@@ -4,6 +4,7 @@
 #include "dsp/Compressor.h"
 #include "plugin/Processor.h"
 #include "TestSignals.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/LevelHistory.h"
 #include "ui/TransferCurve.h"
 
@@ -179,6 +180,58 @@ TEST (LevelHistoryDrawing, ShowsTheGainReductionTheProcessorReportsWhereItHappen
 
     for (const auto y : lineRows)
         EXPECT_NEAR ((float) y + 0.5f, history.yForDb (-30.0f), 1.5f);
+}
+
+TEST (LevelHistoryDrawing, TheThresholdLineDragsAsOneGestureCoarseOrFine)
+{
+    struct Case
+    {
+        const char* what;
+        float grabOffset;          ///< from the line, in pixels
+        float dragPixels;          ///< upwards
+        juce::ModifierKeys mods;
+        bool grabs;
+        float movedDb;             ///< in units of the plot's dB per pixel
+    };
+
+    for (const auto& c : { Case { "on the line, up", 0.0f, 10.0f, {}, true, 10.0f },
+                           Case { "just off the line, down", 5.0f, -20.0f, {}, true, -20.0f },
+                           Case { "with Shift: ten times finer", -3.0f, 10.0f, juce::ModifierKeys::shiftModifier, true, 1.0f },
+                           Case { "with Ctrl: as fine", 2.0f, 30.0f, juce::ModifierKeys::ctrlModifier, true, 3.0f },
+                           Case { "away from the line", 20.0f, 10.0f, {}, false, 0.0f } })
+    {
+        SCOPED_TRACE (c.what);
+        qrwui::LevelHistory history;
+        history.setBounds (0, 0, 626, 208);
+        history.setThreshold (-30.0f);
+
+        int started = 0, ended = 0;
+        std::vector<float> dragged;
+        history.onThresholdDragStarted = [&] { ++started; };
+        history.onThresholdDragged = [&] (float db) { dragged.push_back (db); };
+        history.onThresholdDragEnded = [&] { ++ended; };
+
+        const juce::Point<float> grab { 300.0f, history.yForDb (-30.0f) + c.grabOffset };
+        const auto down = qrwui::test::mouseEventAt (history, grab, c.mods);
+        history.mouseDown (down);
+        history.mouseDrag (down.withNewPosition (grab.translated (0.0f, -c.dragPixels * 0.5f)));
+        history.mouseDrag (down.withNewPosition (grab.translated (0.0f, -c.dragPixels)));
+        history.mouseUp (down.withNewPosition (grab.translated (0.0f, -c.dragPixels)));
+
+        EXPECT_EQ (started, c.grabs ? 1 : 0);
+        EXPECT_EQ (ended, started) << "one gesture, begun and ended";
+
+        if (c.grabs)
+        {
+            ASSERT_EQ (dragged.size(), 2u);
+            const auto dbPerPixel = 60.0f / (float) history.getPlotArea().getHeight();
+            EXPECT_NEAR (dragged.back(), -30.0f + c.movedDb * dbPerPixel, 1.0e-4f);
+        }
+        else
+        {
+            EXPECT_TRUE (dragged.empty());
+        }
+    }
 }
 
 } // namespace
