@@ -73,6 +73,24 @@ Editor::Editor (EditableProcessor& owner)
 
     presetMenuAnchor.setInterceptsMouseClicks (false, false);
 
+    // The graph: its switch, the history of the last seconds and the static curve.
+    graphButton.setClickingTogglesState (true);
+    graphButton.setTitle ("Graph");
+    graphButton.onClick = [this] { setGraphOpen (graphButton.getToggleState()); };
+    history.setTitle ("Level history");
+    curve.setTitle ("Static curve");
+    history.setTimeSpan (6.0, processorRef.meterFrames.getFramesPerSecond());
+    curve.outputForInput = [this] (float inputDb) { return processorRef.staticCurveOutputDb (inputDb); };
+
+    // The threshold line works the threshold as the knob does: one gesture per drag.
+    history.onThresholdDragStarted = [this] { processorRef.apvts.getParameter ("cp_threshold")->beginChangeGesture(); };
+    history.onThresholdDragged = [this] (float db)
+    {
+        auto* threshold = processorRef.apvts.getParameter ("cp_threshold");
+        threshold->setValueNotifyingHost (threshold->convertTo0to1 (db));
+    };
+    history.onThresholdDragEnded = [this] { processorRef.apvts.getParameter ("cp_threshold")->endChangeGesture(); };
+
     inMeter.caption = "IN";
     outMeter.caption = "OUT";
 
@@ -130,8 +148,11 @@ Editor::Editor (EditableProcessor& owner)
     grip.setAlwaysOnTop (true);
     addAndMakeVisible (grip);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &slotAButton, &slotBButton, &copySlotButton, &presetMenuAnchor })
+    for (auto* child : std::initializer_list<juce::Component*> { &slotAButton, &slotBButton, &copySlotButton, &presetMenuAnchor, &graphButton })
         addAndMakeVisible (child);
+
+    addChildComponent (history);
+    addChildComponent (curve);
 
     refreshSlotButtons();
 
@@ -159,15 +180,21 @@ Editor::Editor (EditableProcessor& owner)
         processorRef.apvts.state.addListener (this);
     }
 
-    // The host and the grip resize the window through the constrainer: 75 % to 200 % of the
-    // design, in its aspect ratio.
-    const auto smallest = EditorScale::sizeFor (EditorScale::minimum);
-    const auto largest = EditorScale::sizeFor (EditorScale::maximum);
-    getConstrainer()->setSizeLimits (smallest.x, smallest.y, largest.x, largest.y);
-    getConstrainer()->setFixedAspectRatio ((double) width / (double) height);
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
+        graphOpen = EditorScale::readGraphOpen (processorRef.apvts.state);
+    }
+
+    graphButton.setToggleState (graphOpen, juce::dontSendNotification);
+    history.setVisible (graphOpen);
+    curve.setVisible (graphOpen);
+    processorRef.meterFrames.setListening (graphOpen);
+
+    // The host and the grip resize the window through the constrainer.
+    updateConstrainer();
     setResizable (true, false);
 
-    const auto size = EditorScale::sizeFor (keptScale());
+    const auto size = EditorScale::sizeFor (keptScale(), graphOpen);
     setSize (size.x, size.y);
     keepsSize = true;
 
@@ -177,6 +204,7 @@ Editor::Editor (EditableProcessor& owner)
 Editor::~Editor()
 {
     cancelPendingUpdate();
+    processorRef.meterFrames.setListening (false);
 
     {
         const juce::ScopedLock lock (processorRef.stateLock);
@@ -195,7 +223,7 @@ juce::URL Editor::getFooterUrl()
 void Editor::resized()
 {
     // The layout is the 900 x 470 design; every child gets its design rectangle times the scale.
-    const auto fit = EditorScale::fit (getWidth(), getHeight());
+    const auto fit = EditorScale::fit (getWidth(), getHeight(), graphOpen);
     scale = (float) fit.scale;
     designSize = fit.designSize;
     qrwui::setDesignScale (*this, scale);
@@ -219,11 +247,26 @@ void Editor::resized()
     presetMenuAnchor.setBounds (plate);
     presetMenuAnchor.setTransform (juce::AffineTransform::scale (scale));
 
-    auto area = juce::Rectangle<int> (designSize.x, designSize.y);
+    // GRAPH, left of A and B.
+    place (graphButton, { plate.getX() - 196, plate.getY() + 2, 64, 26 });
+
+    // The panels keep their height; an open drawer lies below them, above the footer.
+    const auto drawerHeight = graphOpen ? EditorScale::drawerHeight : 0;
+    auto area = juce::Rectangle<int> (designSize.x, designSize.y - drawerHeight);
     area.removeFromTop (80);
     area.removeFromBottom (44);
     area.removeFromLeft (24);
     area.removeFromRight (24);
+
+    drawerPanel = graphOpen ? juce::Rectangle<int> (24, area.getBottom() + 10, designSize.x - 48, drawerHeight - 12) : juce::Rectangle<int>();
+
+    if (graphOpen)
+    {
+        auto inside = drawerPanel.reduced (12, 10);
+        place (curve, inside.removeFromRight (inside.getHeight() + 26));
+        inside.removeFromRight (12);
+        place (history, inside);
+    }
 
     meterPanel = area.removeFromLeft (330);
     area.removeFromLeft (16);
@@ -278,6 +321,61 @@ void Editor::resized()
     }
 }
 
+void Editor::updateConstrainer()
+{
+    // 75 % to 200 % of the design, in its aspect ratio, with the drawer or without it.
+    const auto smallest = EditorScale::sizeFor (EditorScale::minimum, graphOpen);
+    const auto largest = EditorScale::sizeFor (EditorScale::maximum, graphOpen);
+    getConstrainer()->setSizeLimits (smallest.x, smallest.y, largest.x, largest.y);
+    getConstrainer()->setFixedAspectRatio ((double) EditorScale::designWidth / (double) EditorScale::designHeightWith (graphOpen));
+}
+
+void Editor::setGraphOpen (bool shouldBeOpen)
+{
+    if (shouldBeOpen == graphOpen)
+        return;
+
+    const auto keptScaleNow = keptScale();
+    graphOpen = shouldBeOpen;
+
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
+        EditorScale::writeGraphOpen (processorRef.apvts.state, graphOpen);
+    }
+
+    graphButton.setToggleState (graphOpen, juce::dontSendNotification);
+    processorRef.meterFrames.setListening (graphOpen);
+    history.setTimeSpan (history.getSeconds(), processorRef.meterFrames.getFramesPerSecond());
+    history.setVisible (graphOpen);
+    curve.setVisible (graphOpen);
+
+    // The window grows or shrinks by the drawer at the same scale; the host is asked for it.
+    updateConstrainer();
+    const auto size = EditorScale::sizeFor (keptScaleNow, graphOpen);
+    setSize (size.x, size.y);
+    resized();
+    repaint();
+}
+
+void Editor::drainMeterFrames()
+{
+    std::array<MeterFrame, 64> frames;
+    std::array<qrwui::LevelHistory::Frame, 64> fed;
+
+    for (int n; (n = processorRef.meterFrames.pop (frames.data(), (int) frames.size())) > 0;)
+    {
+        for (int i = 0; i < n; ++i)
+            fed[(size_t) i] = { frames[(size_t) i].inputDb, frames[(size_t) i].outputDb, frames[(size_t) i].gainReductionDb };
+
+        history.push (fed.data(), n);
+        curve.setDetectorLevel (frames[(size_t) n - 1].inputDb);
+    }
+
+    const auto threshold = processorRef.apvts.getRawParameterValue ("cp_threshold")->load();
+    history.setThreshold (threshold);
+    curve.setThreshold (threshold);
+}
+
 double Editor::keptScale() const
 {
     const juce::ScopedLock lock (processorRef.stateLock);
@@ -324,6 +422,9 @@ void Editor::paintPanels (juce::Graphics& g) const
     drawPanel (g, meterPanel);
     drawPanel (g, controlPanel);
 
+    if (! drawerPanel.isEmpty())
+        drawPanel (g, drawerPanel);
+
     g.setColour (qrwui::Palette::textDim);
     g.setFont (qrwui::monospacedFont (10.0f, juce::Font::plain));
     g.drawFittedText (hintText, getHintArea(), juce::Justification::centred, 2);
@@ -348,11 +449,16 @@ void Editor::timerCallback()
         if (bar->litSegmentsChanged())
             bar->repaint();
 
+    if (graphOpen)
+        drainMeterFrames();
+
     // The modified mark is worked out again only when a value or the preset has changed.
     const auto values = currentValuesOf (processorRef.presetParameters);
 
     if (markNeedsCheck || values != markCheckedValues)
     {
+        curve.refresh();
+
         markCheckedValues = values;
         markNeedsCheck = false;
         presetModified = processorRef.isPresetModified();
@@ -385,7 +491,7 @@ std::vector<juce::Component*> Editor::getFocusOrder()
 {
     std::vector<juce::Component*> order { &presetDisplay, &slotAButton, &slotBButton, &copySlotButton,
                                           &switchAt (Controls::colour), &switchAt (Controls::externalKey),
-                                          &switchAt (Controls::autoGain), &switchAt (Controls::listen) };
+                                          &switchAt (Controls::autoGain), &switchAt (Controls::listen), &graphButton };
 
     for (auto& knob : knobs)
         order.push_back (&knob->slider);
@@ -546,7 +652,15 @@ void Editor::handleAsyncUpdate()
     if (! sizeNeedsCheck.exchange (false))
         return;
 
-    const auto size = EditorScale::sizeFor (keptScale());
+    bool restoredGraphOpen = false;
+
+    {
+        const juce::ScopedLock lock (processorRef.stateLock);
+        restoredGraphOpen = EditorScale::readGraphOpen (processorRef.apvts.state);
+    }
+
+    setGraphOpen (restoredGraphOpen);
+    const auto size = EditorScale::sizeFor (keptScale(), graphOpen);
 
     if (getWidth() != size.x || getHeight() != size.y)
         setSize (size.x, size.y);

@@ -7,12 +7,14 @@
 #include "ui/CornerGrip.h"
 #include "ui/FocusRing.h"
 #include "ui/Knob.h"
+#include "ui/LevelHistory.h"
 #include "ui/Look.h"
 #include "ui/PresetDisplay.h"
 #include "ui/Prompt.h"
 #include "ui/PushButton.h"
 #include "ui/StaticLayer.h"
 #include "ui/Switch.h"
+#include "ui/TransferCurve.h"
 #include "ui/VuMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -90,7 +92,7 @@ public:
     static juce::String plateText (const juce::String& presetName, bool modified);
 
     /** The controls in the order Tab visits them: the preset plate, A, B and the copy, the
-        colour, the side-chain key, auto gain, listen, then the knobs row by row. */
+        colour, the side-chain key, auto gain, listen, the graph, then the knobs row by row. */
     std::vector<juce::Component*> getFocusOrder();
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
@@ -102,6 +104,15 @@ public:
 
     /** How often the meters' readings for assistive technology are brought up to date. */
     static constexpr int readingIntervalMs = 250;
+
+    /** The graph drawer: opens below the panels, making the window taller, and closes again. Its
+        state is kept with the editor's size in the processor's state. */
+    void setGraphOpen (bool shouldBeOpen);
+    bool isGraphOpen() const noexcept { return graphOpen; }
+
+    juce::TextButton& getGraphButton() noexcept { return graphButton; }
+    qrwui::LevelHistory& getHistory() noexcept { return history; }
+    qrwui::TransferCurve& getCurve() noexcept { return curve; }
 
     /** The painted panels, in design units (pixels at 100 %). */
     juce::Rectangle<int> getMeterPanel() const noexcept { return meterPanel; }
@@ -131,6 +142,13 @@ private:
         message thread and `mayShowAtOnce`, or later through the async update. */
     void stateChanged (bool replaced, bool mayShowAtOnce);
 
+    /** Size limits and aspect for the grip and the host: those of the design with the drawer
+        open or closed. */
+    void updateConstrainer();
+
+    /** The drained meter frames into the history, and the curve's dot. */
+    void drainMeterFrames();
+
     /** Takes the keyboard focus when the editor's window has it and nothing inside does. */
     void takeFocusIfTheWindowHasIt();
 
@@ -153,6 +171,12 @@ private:
     qrwui::PushButton slotAButton { "A", true };
     qrwui::PushButton slotBButton { "B", true };
     qrwui::PushButton copySlotButton;
+
+    qrwui::PushButton graphButton { "GRAPH" };
+    qrwui::LevelHistory history;
+    qrwui::TransferCurve curve;
+    bool graphOpen = false;
+    juce::Rectangle<int> drawerPanel;
 
     /** Where the preset menu opens: over the name plate, carrying the editor's scale, so that
         the menu is drawn at the editor's size. */

@@ -23,6 +23,19 @@ struct EditorScale
     static constexpr int designWidth = 900;
     static constexpr int designHeight = 470;
 
+    /** The graph drawer below the panels, when it is open, makes the design this much taller. */
+    static constexpr int drawerHeight = 230;
+
+    /** The design's height with the drawer open or closed. */
+    static constexpr int designHeightWith (bool graphOpen) noexcept { return designHeight + (graphOpen ? drawerHeight : 0); }
+
+    /** The name of the state-tree property that says whether the graph is open. */
+    inline static const juce::Identifier graphProperty { "graphOpen" };
+
+    /** Whether the graph was left open: false when the tree says nothing or something else. */
+    static bool readGraphOpen (const juce::ValueTree& state);
+    static void writeGraphOpen (juce::ValueTree& state, bool open);
+
     static constexpr double minimum = 0.75;
     static constexpr double maximum = 2.0;
     static constexpr double standard = 1.0;
@@ -37,7 +50,7 @@ struct EditorScale
     static void write (juce::ValueTree& state, double scale);
 
     /** The editor's size at `scale`, in whole pixels. */
-    static juce::Point<int> sizeFor (double scale);
+    static juce::Point<int> sizeFor (double scale, bool graphOpen = false);
 
     /** How an editor of some size shows its design. */
     struct Fit
@@ -49,7 +62,7 @@ struct EditorScale
     /** How an editor of `width` x `height` pixels shows its design. In the design's aspect ratio
         (to the nearest pixel) the width gives the scale and the design is 900 x 470; in any
         other shape the design fits the smaller dimension and stretches along the other. */
-    static Fit fit (int width, int height);
+    static Fit fit (int width, int height, bool graphOpen = false);
 };
 
 inline double EditorScale::read (const juce::ValueTree& state)
@@ -87,26 +100,41 @@ inline void EditorScale::write (juce::ValueTree& state, double scale)
         state.setProperty (property, scale, nullptr);
 }
 
-inline juce::Point<int> EditorScale::sizeFor (double scale)
+inline juce::Point<int> EditorScale::sizeFor (double scale, bool graphOpen)
 {
-    return { juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight * scale) };
+    return { juce::roundToInt (designWidth * scale), juce::roundToInt (designHeightWith (graphOpen) * scale) };
 }
 
-inline EditorScale::Fit EditorScale::fit (int width, int height)
+inline EditorScale::Fit EditorScale::fit (int width, int height, bool graphOpen)
 {
+    const auto fullHeight = designHeightWith (graphOpen);
+
     // An editor that has no size yet lays out at 100 %.
     if (width <= 0 || height <= 0)
-        return { standard, { designWidth, designHeight } };
+        return { standard, { designWidth, fullHeight } };
 
     const auto byWidth = (double) width / designWidth;
 
     // Within a pixel of the design's aspect ratio the height can only follow the width to the
     // nearest pixel: the width gives the scale.
-    if (std::abs (designHeight * byWidth - height) <= 1.0)
-        return { byWidth, { designWidth, designHeight } };
+    if (std::abs (fullHeight * byWidth - height) <= 1.0)
+        return { byWidth, { designWidth, fullHeight } };
 
-    const auto scale = juce::jmin (byWidth, (double) height / designHeight);
+    const auto scale = juce::jmin (byWidth, (double) height / fullHeight);
     return { scale, { juce::roundToInt (width / scale), juce::roundToInt (height / scale) } };
+}
+
+inline bool EditorScale::readGraphOpen (const juce::ValueTree& state)
+{
+    const auto& value = state.getProperty (graphProperty);
+    return (value.isBool() || value.isInt() || value.isInt64()) ? (bool) value : value.toString() == "1";
+}
+
+inline void EditorScale::writeGraphOpen (juce::ValueTree& state, bool open)
+{
+    // Only a change is written: opening the editor leaves the state as it was.
+    if (readGraphOpen (state) != open)
+        state.setProperty (graphProperty, open, nullptr);
 }
 
 } // namespace cp

@@ -333,7 +333,7 @@ TEST_F (EditorWithoutMouse, TabAndShiftTabVisitEveryControlInReadingOrder)
 {
     const juce::StringArray expected {
         "Preset", "Settings A", "Settings B", juce::String::fromUTF8 ("A\xe2\x86\x92" "B"), "Colour", "External key",
-        "Auto gain", "Listen", "Threshold", "Ratio", "Attack", "Release", "Knee", "Make-up", "Mix",
+        "Auto gain", "Listen", "Graph", "Threshold", "Ratio", "Attack", "Release", "Knee", "Make-up", "Mix",
         "Side-chain high-pass", "Output"
     };
 

@@ -6,6 +6,7 @@
 #include "plugin/Processor.h"
 #include "state/FactoryPresets.h"
 #include "tools/PresetChoice.h"
+#include "ui/DesignScale.h"
 #include "ui/Knob.h"
 #include "ui/Palette.h"
 #include "ui/PresetDisplay.h"
@@ -65,6 +66,9 @@ enum Child
     slotBChild,
     copySlotChild,
     presetMenuAnchorChild,
+    graphButtonChild,
+    historyChild,   // hidden while the graph is closed
+    curveChild,
     gripChild,   // the grip and the dialog are always on top: after every other child
     promptChild,
     numChildren
@@ -125,6 +129,7 @@ const LayoutCase designLayout[] = {
     { slotAChild, { 446, 24, 28, 26 } },
     { slotBChild, { 478, 24, 28, 26 } },
     { copySlotChild, { 512, 24, 50, 26 } },
+    { graphButtonChild, { 374, 24, 64, 26 } },
 };
 
 TEST_F (EditorTest, OpensAt100PercentWithEveryChildAtItsDesignBounds)
@@ -1256,6 +1261,62 @@ TEST_F (EditorUserPresets, TheEditorAndTheRenderToolNameAPresetFileTheSame)
         EXPECT_EQ (rendered.getCurrentPresetName(), processor.getCurrentPresetName()) << choice;
         EXPECT_EQ (rendered.getCurrentPresetFile(), processor.getCurrentPresetFile()) << choice;
     }
+}
+
+TEST_F (EditorTest, TheGraphOpensInADrawerBelowThePanelsKeptWithTheSize)
+{
+    EXPECT_FALSE (editor->isGraphOpen()) << "a state from before the graph opens with it closed";
+    EXPECT_FALSE (processor.meterFrames.isListening());
+
+    editor->setBoundsConstrained (sizeAt (1.5));
+    editor->getGraphButton().triggerClick();
+    dispatchPendingMessages();
+
+    const auto open = EditorScale::sizeFor (1.5, true);
+    ASSERT_TRUE (editor->isGraphOpen());
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (open.x, open.y));
+    EXPECT_TRUE (processor.meterFrames.isListening());
+    EXPECT_TRUE (editor->getHistory().isVisible() && editor->getCurve().isVisible());
+
+    // Nothing else moves: the panels keep their place, the drawer lies under them.
+    for (const auto& c : designLayout)
+    {
+        if (c.child == footerChild || c.child == gripChild)
+            continue;
+
+        EXPECT_EQ (editor->getChildComponent (c.child)->getBounds(), qrwui::scaleDesignRect (c.bounds, 1.5f)) << c;
+    }
+
+    EXPECT_GT (editor->getHistory().getY(), editor->getChildComponent (kneeChild)->getBottom());
+    EXPECT_LT (editor->getHistory().getBottom(), editor->getChildComponent (footerChild)->getY());
+
+    // The grip and the host keep the aspect and the limits of the taller design.
+    auto* constrainer = editor->getConstrainer();
+    EXPECT_NEAR (constrainer->getFixedAspectRatio(), 900.0 / (470.0 + EditorScale::drawerHeight), 1.0e-9);
+    EXPECT_EQ (constrainer->getMinimumHeight(), EditorScale::sizeFor (0.75, true).y);
+    EXPECT_EQ (constrainer->getMaximumHeight(), EditorScale::sizeFor (2.0, true).y);
+
+    // Kept in the state with the size: a reopened project opens it as it was.
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    Processor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    std::unique_ptr<Editor> again { dynamic_cast<Editor*> (reopened.createEditor()) };
+    EXPECT_TRUE (again->isGraphOpen());
+    EXPECT_EQ (again->getBounds(), juce::Rectangle<int> (open.x, open.y));
+
+    // Not in presets, not in the A/B slots.
+    const auto presetText = PresetFile::toXml ({ "x", currentValuesOf (processor.presetParameters) }, processor.presetParameters)->toString();
+    EXPECT_FALSE (presetText.contains ("graph"));
+    processor.selectSlot (EditableProcessor::Slot::b);
+    EXPECT_TRUE (editor->isGraphOpen());
+
+    editor->getGraphButton().triggerClick();
+    dispatchPendingMessages();
+    EXPECT_FALSE (editor->isGraphOpen());
+    EXPECT_EQ (editor->getBounds(), sizeAt (1.5));
+    EXPECT_FALSE (processor.meterFrames.isListening());
+    EXPECT_NEAR (constrainer->getFixedAspectRatio(), 900.0 / 470.0, 1.0e-9);
 }
 
 TEST_F (EditorTest, ThePresetMenuOpensAtTheEditorsScale)

@@ -1,6 +1,6 @@
 // qrw-editor-snapshot: renders the editor, as a host would show it mid-song, into a PNG file, at
-// 100 % or at the size given in per cent (75 to 200), optionally with its save-preset dialog open
-// or with the focus ring on a knob.
+// 100 % or at the size given in per cent (75 to 200), optionally with its save-preset dialog open,
+// with the focus ring on a knob, or with the graph open.
 
 #include "editor/Editor.h"
 #include "editor/EditorScale.h"
@@ -49,14 +49,16 @@ int main (int argc, char* argv[])
     juce::StringArray args (argv + 1, argc - 1);
     const auto showsSaveDialog = args.contains ("--save-dialog");
     const auto showsFocus = args.contains ("--focus");
+    const auto showsGraph = args.contains ("--graph");
     args.removeString ("--save-dialog");
     args.removeString ("--focus");
+    args.removeString ("--graph");
     const auto hasSize = args.size() == 3 && args[0] == "--size";
     const auto percent = hasSize ? args[1].getIntValue() : 100;
 
     if ((args.size() != 1 && ! hasSize) || percent < 75 || percent > 200)
     {
-        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--save-dialog] [--focus] OUTPUT.png   (PERCENT from 75 to 200)\n";
+        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--save-dialog] [--focus] [--graph] OUTPUT.png   (PERCENT from 75 to 200)\n";
         return 2;
     }
 
@@ -69,12 +71,14 @@ int main (int argc, char* argv[])
     // The size a user chose, kept in the state as the editor keeps it.
     auto state = processor.apvts.state;
     cp::EditorScale::write (state, percent / 100.0);
+    cp::EditorScale::writeGraphOpen (state, showsGraph);
 
     std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
     auto& editor = dynamic_cast<cp::Editor&> (*window);
 
-    // Just after a snare hit: the needle is down and both bars are lit.
-    playInto (processor, editor, 2.56);
+    // Just after a snare hit: the needle is down and both bars are lit (and with the graph open,
+    // the history holds the loop up to there).
+    playInto (processor, editor, showsGraph ? 3.9 : 2.56);
 
     // The focus ring on the threshold knob, as after Tab from the keyboard.
     if (showsFocus)
