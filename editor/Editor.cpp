@@ -91,6 +91,12 @@ Editor::Editor (EditableProcessor& owner)
     };
     history.onThresholdDragEnded = [this] { processorRef.apvts.getParameter ("cp_threshold")->endChangeGesture(); };
 
+    // The keys that move the threshold knob move the line.
+    const auto& thresholdKeys = Controls::knobs[Controls::threshold].keySteps;
+    history.fineDb = (float) thresholdKeys.fine;
+    history.finerDb = (float) thresholdKeys.finer;
+    history.coarseDb = (float) thresholdKeys.coarse;
+
     inMeter.caption = "IN";
     outMeter.caption = "OUT";
 
@@ -474,6 +480,9 @@ void Editor::timerCallback()
         grMeter.reading.update (grMeter.needleDb);
         inMeter.reading.update (inMeter.levelDb);
         outMeter.reading.update (outMeter.levelDb);
+
+        if (graphOpen)
+            history.reading.update (history.getDeepestGainReductionDb());
     }
 
     // While nothing is published and everything has come to rest, the meters are only watched,
@@ -491,7 +500,8 @@ std::vector<juce::Component*> Editor::getFocusOrder()
 {
     std::vector<juce::Component*> order { &presetDisplay, &slotAButton, &slotBButton, &copySlotButton,
                                           &switchAt (Controls::colour), &switchAt (Controls::externalKey),
-                                          &switchAt (Controls::autoGain), &switchAt (Controls::listen), &graphButton };
+                                          &switchAt (Controls::autoGain), &switchAt (Controls::listen), &graphButton,
+                                          &history };
 
     for (auto& knob : knobs)
         order.push_back (&knob->slider);

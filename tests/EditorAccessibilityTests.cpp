@@ -9,6 +9,7 @@
 #include "tests/support/WindowSystemFocus.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/WindowManagerAtoms.h"
+#include "TestSignals.h"
 #include "ui/CornerGrip.h"
 #include "ui/FocusRing.h"
 #include "ui/KnobSlider.h"
@@ -268,6 +269,57 @@ TEST_F (EditorOnTheDisplay, EveryActionChangesItsParameterAsAHostGesture)
 
     EXPECT_EQ (valueText ("Threshold"), "-19.0 dB");
     EXPECT_EQ (valueText ("Colour"), "Tape");
+}
+
+TEST_F (EditorWithoutMouse, TheThresholdLineMovesWithTheKnobsKeysAndTheMouseAsHostGestures)
+{
+    editor->setGraphOpen (true);
+    auto& history = editor->getHistory();
+    ASSERT_TRUE (history.getWantsKeyboardFocus());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        float expected; ///< the threshold after it, from the default of -18 dB
+    };
+
+    using K = juce::KeyPress;
+    const auto drag = [&history] (float pixelsUp, juce::ModifierKeys mods)
+    {
+        history.setThreshold (-18.0f);
+        const juce::Point<float> grab { 200.0f, history.yForDb (-18.0f) };
+        const auto down = qrwui::test::mouseEventAt (history, grab, mods);
+        history.mouseDown (down);
+        history.mouseDrag (down.withNewPosition (grab.translated (0.0f, -pixelsUp)));
+        history.mouseUp (down.withNewPosition (grab.translated (0.0f, -pixelsUp)));
+    };
+    const auto dbPerPixel = 60.0f / (float) history.getPlotArea().getHeight();
+
+    const Case cases[] {
+        { "Up", [&] { history.keyPressed (K (K::upKey)); }, -17.0f },
+        { "Shift-Down", [&] { history.keyPressed (K (K::downKey, juce::ModifierKeys::shiftModifier, 0)); }, -18.1f },
+        { "Page Down", [&] { history.keyPressed (K (K::pageDownKey)); }, -24.0f },
+        { "Page Up", [&] { history.keyPressed (K (K::pageUpKey)); }, -12.0f },
+        { "a drag of 20 pixels up", [&] { drag (20.0f, {}); }, -18.0f + 20.0f * dbPerPixel },
+        { "a fine drag of 20 pixels up", [&] { drag (20.0f, juce::ModifierKeys::shiftModifier); }, -18.0f + 2.0f * dbPerPixel },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        test::setParameter (processor, "cp_threshold", -18.0f);
+        editor->timerCallback(); // the line follows the parameter
+        gestures = {};
+        c.act();
+
+        // The parameter snaps to its 0.1 dB steps.
+        EXPECT_NEAR (plain ("cp_threshold"), c.expected, 0.051f);
+        EXPECT_TRUE (gestures.completed (indexOf ("cp_threshold"))) << "as a complete host gesture";
+        EXPECT_EQ (gestures.begun[indexOf ("cp_threshold")], 1);
+    }
+
+    EXPECT_FALSE (history.keyPressed (juce::KeyPress (juce::KeyPress::leftKey))) << "other keys go on";
 }
 
 TEST_F (EditorOnTheDisplay, ThePlatesArrowsStepThePresetAndItsPressOpensIt)

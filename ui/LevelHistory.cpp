@@ -22,8 +22,44 @@ const juce::Colour outputColour = Palette::text;
 } // namespace
 
 LevelHistory::LevelHistory()
+    : reading (*this, [this] (float db)
+      {
+          return "Gain reduction, most in the last " + juce::String (juce::roundToInt (seconds)) + " s: "
+               + juce::String (std::abs (db), 1) + " dB";
+      })
 {
     setOpaque (true);
+    setWantsKeyboardFocus (true);
+    reading.update (0.0f);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LevelHistory::createAccessibilityHandler()
+{
+    return reading.createHandler (-60.0, 0.0);
+}
+
+bool LevelHistory::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    const auto shift = key.getModifiers().isShiftDown();
+    float step = 0.0f;
+
+    if (code == juce::KeyPress::upKey)            step = shift ? finerDb : fineDb;
+    else if (code == juce::KeyPress::downKey)     step = -(shift ? finerDb : fineDb);
+    else if (code == juce::KeyPress::pageUpKey)   step = coarseDb;
+    else if (code == juce::KeyPress::pageDownKey) step = -coarseDb;
+    else return false;
+
+    if (onThresholdDragStarted != nullptr)
+        onThresholdDragStarted();
+
+    if (onThresholdDragged != nullptr)
+        onThresholdDragged (juce::jlimit (minDb, maxDb, thresholdDb + step));
+
+    if (onThresholdDragEnded != nullptr)
+        onThresholdDragEnded();
+
+    return true;
 }
 
 juce::Colour LevelHistory::gainReductionColour()

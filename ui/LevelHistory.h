@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/AccessibleReading.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -50,6 +52,20 @@ public:
     std::function<void()> onThresholdDragStarted;
     std::function<void (float thresholdDb)> onThresholdDragged;
     std::function<void()> onThresholdDragEnded;
+
+    /** With the keyboard focus, the arrows move the threshold by `fineDb` (with Shift by
+        `finerDb`) and Page Up and Down by `coarseDb`, each press one gesture, as on the knob. */
+    float fineDb = 1.0f;
+    float finerDb = 0.1f;
+    float coarseDb = 6.0f;
+
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** What assistive technology reads: the deepest gain reduction in the history ("Gain
+        reduction, most in the last 6 s: 7.5 dB"). The owner updates it with the other meters. */
+    AccessibleReading reading;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The y, in the component, of a level in dB. */
     float yForDb (float db) const noexcept;
