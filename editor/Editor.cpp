@@ -80,6 +80,22 @@ Editor::Editor (EditableProcessor& owner)
     history.setTitle ("Level history");
     curve.setTitle ("Static curve");
     history.setTimeSpan (6.0, processorRef.meterFrames.getFramesPerSecond());
+
+    for (size_t i = 0; i < spanButtons.size(); ++i)
+    {
+        auto& button = spanButtons[i];
+        const auto seconds = historySpans[i];
+        button.setButtonText (juce::String (juce::roundToInt (seconds)) + " S");
+        button.setTitle ("History of " + juce::String (juce::roundToInt (seconds)) + " seconds");
+        button.setClickingTogglesState (true);
+        button.setRadioGroupId (1);
+        button.setToggleState (seconds == history.getSeconds(), juce::dontSendNotification);
+        button.onClick = [this, seconds]
+        {
+            if (history.getSeconds() != seconds)
+                history.setTimeSpan (seconds, processorRef.meterFrames.getFramesPerSecond());
+        };
+    }
     curve.outputForInput = [this] (float inputDb) { return processorRef.staticCurveOutputDb (inputDb); };
 
     // The threshold line works the threshold as the knob does: one gesture per drag.
@@ -160,6 +176,9 @@ Editor::Editor (EditableProcessor& owner)
     addChildComponent (history);
     addChildComponent (curve);
 
+    for (auto& button : spanButtons)
+        addChildComponent (button);
+
     refreshSlotButtons();
 
     setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
@@ -194,6 +213,10 @@ Editor::Editor (EditableProcessor& owner)
     graphButton.setToggleState (graphOpen, juce::dontSendNotification);
     history.setVisible (graphOpen);
     curve.setVisible (graphOpen);
+
+    for (auto& button : spanButtons)
+        button.setVisible (graphOpen);
+
     processorRef.meterFrames.setListening (graphOpen);
 
     // The host and the grip resize the window through the constrainer.
@@ -269,9 +292,19 @@ void Editor::resized()
     if (graphOpen)
     {
         auto inside = drawerPanel.reduced (12, 10);
-        place (curve, inside.removeFromRight (inside.getHeight() + 26));
+        auto curveColumn = inside.removeFromRight (inside.getHeight());
         inside.removeFromRight (12);
         place (history, inside);
+
+        // The history's length, under the curve.
+        auto spans = curveColumn.removeFromBottom (24);
+        curveColumn.removeFromBottom (6);
+        place (curve, curveColumn);
+
+        const auto spanWidth = spans.getWidth() / (int) spanButtons.size();
+
+        for (auto& button : spanButtons)
+            place (button, spans.removeFromLeft (spanWidth).reduced (2, 0));
     }
 
     meterPanel = area.removeFromLeft (330);
@@ -354,6 +387,9 @@ void Editor::setGraphOpen (bool shouldBeOpen)
     history.setTimeSpan (history.getSeconds(), processorRef.meterFrames.getFramesPerSecond());
     history.setVisible (graphOpen);
     curve.setVisible (graphOpen);
+
+    for (auto& button : spanButtons)
+        button.setVisible (graphOpen);
 
     // The window grows or shrinks by the drawer at the same scale; the host is asked for it.
     updateConstrainer();
@@ -501,7 +537,7 @@ std::vector<juce::Component*> Editor::getFocusOrder()
     std::vector<juce::Component*> order { &presetDisplay, &slotAButton, &slotBButton, &copySlotButton,
                                           &switchAt (Controls::colour), &switchAt (Controls::externalKey),
                                           &switchAt (Controls::autoGain), &switchAt (Controls::listen), &graphButton,
-                                          &history };
+                                          &history, &spanButtons[0], &spanButtons[1], &spanButtons[2] };
 
     for (auto& knob : knobs)
         order.push_back (&knob->slider);

@@ -112,6 +112,10 @@ public:
 
     juce::TextButton& getGraphButton() noexcept { return graphButton; }
     qrwui::LevelHistory& getHistory() noexcept { return history; }
+
+    /** The history's length: 3, 6 or 12 s, chosen with the buttons under the curve. */
+    static constexpr double historySpans[] { 3.0, 6.0, 12.0 };
+    juce::TextButton& getSpanButton (size_t index) noexcept { return spanButtons[index]; }
     qrwui::TransferCurve& getCurve() noexcept { return curve; }
 
     /** The painted panels, in design units (pixels at 100 %). */
@@ -175,6 +179,7 @@ private:
     qrwui::PushButton graphButton { "GRAPH" };
     qrwui::LevelHistory history;
     qrwui::TransferCurve curve;
+    std::array<qrwui::PushButton, 3> spanButtons;
     bool graphOpen = false;
     juce::Rectangle<int> drawerPanel;
 

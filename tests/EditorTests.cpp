@@ -69,6 +69,7 @@ enum Child
     graphButtonChild,
     historyChild,   // hidden while the graph is closed
     curveChild,
+    span3Child, span6Child, span12Child,
     gripChild,   // the grip and the dialog are always on top: after every other child
     promptChild,
     numChildren
@@ -1288,6 +1289,16 @@ TEST_F (EditorTest, TheGraphOpensInADrawerBelowThePanelsKeptWithTheSize)
     }
 
     EXPECT_GT (editor->getHistory().getY(), editor->getChildComponent (kneeChild)->getBottom());
+
+    // 6 s by default; the buttons under the curve choose 3, 6 or 12.
+    EXPECT_EQ (editor->getHistory().getSeconds(), 6.0);
+    EXPECT_TRUE (editor->getSpanButton (1).getToggleState());
+    editor->getSpanButton (2).triggerClick();
+    dispatchPendingMessages();
+    EXPECT_EQ (editor->getHistory().getSeconds(), 12.0);
+    EXPECT_FALSE (editor->getSpanButton (1).getToggleState());
+    editor->getHistory().reading.update (-7.5f);
+    EXPECT_EQ (editor->getHistory().reading.getText(), "Gain reduction, most in the last 12 s: 7.5 dB");
     EXPECT_LT (editor->getHistory().getBottom(), editor->getChildComponent (footerChild)->getY());
 
     // The grip and the host keep the aspect and the limits of the taller design.
