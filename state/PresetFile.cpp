@@ -224,7 +224,7 @@ ReadResult fromBytes (const void* data, size_t size, const PresetParameters& par
         return { {}, "too large to be a preset" };
 
     // A NUL byte is never in a preset's text, and the text would end there: say what the file is.
-    if (std::memchr (text, 0, size) != nullptr)
+    if (size > 0 && std::memchr (text, 0, size) != nullptr)
     {
         const auto* bytes = static_cast<const unsigned char*> (data);
         const auto utf16Mark = size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
