@@ -15,6 +15,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -66,7 +67,7 @@ void reportFrames (benchmark::State& state)
 /** Processes copies of `input` in colour mode `colour`, with the side-chain filter on when asked.
     With keyChannels, the key bus is on (fed from the input's last channels) and External follows. */
 void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<float>& input, float sidechainHz = 0.0f,
-                   int keyChannels = 0, bool external = false)
+                   int keyChannels = 0, bool external = false, bool graphOpen = false)
 {
     cp::Processor processor;
     setParameters (processor, { { "cp_color", (float) colour }, { "cp_sidechain", sidechainHz },
@@ -76,15 +77,25 @@ void runProcessor (benchmark::State& state, int colour, const juce::AudioBuffer<
     processor.setBusesLayout (cp::Processor::makeLayout (numChannels, keyChannels));
 
     processor.prepareToPlay (sampleRate, blockSize);
+    processor.meterFrames.setListening (graphOpen);
 
     juce::AudioBuffer<float> buffer (input.getNumChannels(), blockSize);
     juce::MidiBuffer midi;
+    std::array<cp::MeterFrame, 64> drained;
+    int blocks = 0;
 
     for (auto _ : state)
     {
         buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        // The open editor's timer drains the frames, on its own thread in a host; here every 64
+        // blocks, before the queue (a second of frames) could fill. Its share is a few ns a block.
+        if (graphOpen && ++blocks % 64 == 0)
+            while (processor.meterFrames.pop (drained.data(), (int) drained.size()) > 0)
+            {
+            }
     }
 
     reportFrames (state);
@@ -99,6 +110,13 @@ void processBlock (benchmark::State& state)
 void processBlockMono (benchmark::State& state)
 {
     runProcessor (state, (int) state.range (0), makeNoise (0.5f, 1));
+}
+
+/** Warm, with the graph's feed closed (0) or open and drained (1): what an open editor's graph
+    adds to the audio thread. */
+void processBlockWithGraph (benchmark::State& state)
+{
+    runProcessor (state, 1, makeNoise(), 0.0f, 0, false, state.range (0) != 0);
 }
 
 /** Stereo with a stereo key bus connected (other noise), External off (0) or on (1). */
@@ -214,6 +232,7 @@ void bareOversampler (benchmark::State& state)
 BENCHMARK (processBlock)->ArgNames ({ "colour", "avx" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK (processBlockMono)->ArgName ("colour")->Arg (1);
 BENCHMARK (processBlockWithKey)->ArgName ("external")->Arg (0)->Arg (1);
+BENCHMARK (processBlockWithGraph)->ArgName ("graph")->Arg (0)->Arg (1);
 BENCHMARK (processBlockByInput)->ArgNames ({ "colour", "input" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
 BENCHMARK (compressorAlone);
 BENCHMARK (oversamplerAlone)->ArgName ("avx")->Arg (0)->Arg (1);
