@@ -8,8 +8,10 @@
 //   rest       the editor with no audio: the meters stand still
 //   moving     the demo drum loop playing in real time through the "Kick: punch" preset
 //   moving-200 the same with the editor at 200 %
+//   graph-rest, graph-moving, graph-moving-200: the same three with the graph drawer open
 
 #include "editor/Editor.h"
+#include "editor/EditorScale.h"
 #include "plugin/Processor.h"
 #include "tools/DemoSignal.h"
 #include "tools/RealtimePlayback.h"
@@ -34,6 +36,7 @@ struct Scenario
     bool editor;
     bool audio;
     double scale;
+    bool graph = false;
 };
 
 const Scenario scenarios[] = {
@@ -41,6 +44,9 @@ const Scenario scenarios[] = {
     { "rest", "at rest", true, false, 1.0 },
     { "moving", "meters moving", true, true, 1.0 },
     { "moving-200", "moving at 200 %", true, true, 2.0 },
+    { "graph-rest", "graph open, at rest", true, false, 1.0, true },
+    { "graph-moving", "graph open, moving", true, true, 1.0, true },
+    { "graph-moving-200", "graph open, moving at 200 %", true, true, 2.0, true },
 };
 
 double processCpuSeconds()
@@ -78,15 +84,20 @@ private:
 
 /** An editor shown at `scale`: through its own size when the user can resize it, otherwise
     through the host's content scale. */
-void applyScale (juce::AudioProcessorEditor& editor, double scale)
+void applyScale (juce::AudioProcessorEditor& editor, double scale, bool graph)
 {
     if (scale == 1.0)
         return;
 
     if (editor.isResizable())
-        editor.setBoundsConstrained ({ juce::roundToInt (cp::Editor::width * scale), juce::roundToInt (cp::Editor::height * scale) });
+    {
+        const auto size = cp::EditorScale::sizeFor (scale, graph);
+        editor.setBoundsConstrained ({ size.x, size.y });
+    }
     else
+    {
         editor.setScaleFactor ((float) scale);
+    }
 }
 
 /** Runs one scenario in this process and prints the editor's share of a core in per cent. */
@@ -104,7 +115,12 @@ int runScenario (const Scenario& scenario, double seconds)
     if (scenario.editor)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        applyScale (*editor, scenario.scale);
+
+        if (scenario.graph)
+            if (auto* window = dynamic_cast<cp::Editor*> (editor.get()))
+                window->setGraphOpen (true);
+
+        applyScale (*editor, scenario.scale, scenario.graph);
         content = std::move (editor);
     }
     else
@@ -222,7 +238,7 @@ int main (int argc, char* argv[])
             scenarioName = args[++i];
         else
         {
-            std::cerr << "usage: qrw-editor-cpu [--seconds S] [--scenario blank|rest|moving|moving-200]\n"
+            std::cerr << "usage: qrw-editor-cpu [--seconds S] [--scenario blank|rest|moving|moving-200|graph-rest|graph-moving|graph-moving-200]\n"
                          "Needs an X display; without one, run it under xvfb-run -a.\n";
             return 2;
         }

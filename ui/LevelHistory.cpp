@@ -100,9 +100,16 @@ void LevelHistory::resized()
 void LevelHistory::clearHistory()
 {
     const auto area = getPlotArea();
-    image = area.isEmpty() ? juce::Image() : juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    // Opaque, with the background and the grid in it, so that paint() copies it rather than
+    // blending it.
+    image = area.isEmpty() ? juce::Image() : juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+    for (int x = 0; x < image.getWidth(); ++x)
+        clearColumn (x);
+
     framesPerColumn = area.getWidth() > 0 ? seconds * framesPerSecond / area.getWidth() : 1.0;
     framesInColumn = 0.0;
+    nextColumn = 0;
     pending = {};
     previous = {};
     pending.inputDb = pending.outputDb = -120.0f;
@@ -138,15 +145,34 @@ void LevelHistory::push (const Frame* frames, int numFrames)
         repaint (getPlotArea());
 }
 
+void LevelHistory::clearColumn (int x)
+{
+    const auto height = image.getHeight();
+    const auto top = (float) getPlotArea().getY();
+    const auto grid = background.overlaidWith (juce::Colours::white.withAlpha (0.07f));
+
+    for (int y = 0; y < height; ++y)
+        image.setPixelAt (x, y, background);
+
+    for (auto db = maxDb; db >= minDb; db -= gridStepDb)
+    {
+        const auto y = juce::roundToInt (yForDb (db) - top);
+
+        if (juce::isPositiveAndBelow (y, height))
+            image.setPixelAt (x, y, grid);
+    }
+}
+
 void LevelHistory::drawColumn (const Frame& column)
 {
     const auto width = image.getWidth();
     const auto height = image.getHeight();
-    const auto x = width - 1;
 
-    // Everything drawn so far moves a column to the left; the new one is drawn at the right edge.
-    image.moveImageSection (0, 0, 1, 0, width - 1, height);
-    image.clear ({ x, 0, 1, height });
+    // The image is a ring of columns: the new one replaces the oldest, and paint() shows the
+    // ring from the oldest column on, so nothing already drawn is moved.
+    const auto x = nextColumn;
+    nextColumn = (nextColumn + 1) % width;
+    clearColumn (x);
 
     columnGainReduction.erase (columnGainReduction.begin());
     columnGainReduction.push_back (column.gainReductionDb);
@@ -157,7 +183,7 @@ void LevelHistory::drawColumn (const Frame& column)
     juce::Graphics g (image);
 
     // The input: a dim area up from the bottom.
-    g.setColour (inputColour);
+    g.setColour (background.overlaidWith (inputColour));
     g.fillRect (juce::Rectangle<float> ((float) x, yIn (column.inputDb), 1.0f, (float) height - yIn (column.inputDb)));
 
     // The output and the gain reduction as lines: each column joins its value to the last one's.
@@ -207,7 +233,14 @@ void LevelHistory::paint (juce::Graphics& g)
     }
 
     if (image.isValid())
-        g.drawImageAt (image, area.getX(), area.getY());
+    {
+        // The oldest column (the next to be drawn over) at the left, the newest at the right.
+        const auto older = image.getWidth() - nextColumn;
+        g.drawImage (image, area.getX(), area.getY(), older, image.getHeight(), nextColumn, 0, older, image.getHeight());
+
+        if (nextColumn > 0)
+            g.drawImage (image, area.getX() + older, area.getY(), nextColumn, image.getHeight(), 0, 0, nextColumn, image.getHeight());
+    }
 
     // The threshold, and its value while it is dragged.
     const auto y = yForDb (thresholdDb);

@@ -16,9 +16,8 @@ namespace qrwui
     threshold as a horizontal line that can be dragged.
 
     It is fed plain numbers, a frame for every few milliseconds of audio (push). What is drawn is
-    kept in an image of the component's size in physical pixels; a push moves it left by the
-    columns the new frames fill and paints only those, so the cost does not grow with the length
-    of the history. */
+    kept in an image of the plot's size, used as a ring of columns: a push draws only the columns
+    the new frames fill, over the oldest ones, and nothing already drawn is moved or drawn again. */
 class LevelHistory : public juce::Component
 {
 public:
@@ -88,9 +87,13 @@ public:
 private:
     /** Draws one column of the history image at its right edge. */
     void drawColumn (const Frame& column);
+
+    /** Paints one column of the history image with the background and the grid. */
+    void clearColumn (int x);
     void clearHistory();
 
     juce::Image image;
+    int nextColumn = 0; // the ring's column that the next frame's column replaces
     std::vector<float> columnGainReduction; // per column, newest last: for the deepest reduction
     double seconds = 6.0;
     double framesPerSecond = 200.0;

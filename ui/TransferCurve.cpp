@@ -31,7 +31,7 @@ void TransferCurve::setThreshold (float newThresholdDb)
     if (newThresholdDb != thresholdDb)
     {
         thresholdDb = newThresholdDb;
-        repaint();
+        refresh();
     }
 }
 
@@ -49,6 +49,7 @@ void TransferCurve::setDetectorLevel (float levelDb)
 
 void TransferCurve::refresh()
 {
+    cached = {};
     repaint();
 }
 
@@ -65,7 +66,36 @@ juce::Point<float> TransferCurve::positionFor (float inputDb, float outputDb) co
              juce::jmap (outputDb, minDb, maxDb, area.getBottom(), area.getY()) };
 }
 
+void TransferCurve::resized()
+{
+    cached = {};
+}
+
 void TransferCurve::paint (juce::Graphics& g)
+{
+    // Everything but the dot is drawn once per size and setting; the dot moves over it.
+    if (! cached.isValid() || cached.getWidth() != getWidth() || cached.getHeight() != getHeight())
+    {
+        cached = juce::Image (juce::Image::RGB, std::max (1, getWidth()), std::max (1, getHeight()), false);
+        juce::Graphics cg (cached);
+        paintCurve (cg);
+    }
+
+    g.drawImageAt (cached, 0, 0);
+
+    if (outputForInput != nullptr && detectorDb >= minDb)
+    {
+        const auto scale = getDesignScale (*this);
+        const auto level = std::min (detectorDb, maxDb);
+        const auto dot = positionFor (level, outputForInput (level));
+        const auto radius = 4.0f * scale;
+        g.reduceClipRegion (getPlotArea().toNearestIntEdges());
+        g.setColour (Palette::pointer);
+        g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (dot));
+    }
+}
+
+void TransferCurve::paintCurve (juce::Graphics& g) const
 {
     const auto scale = getDesignScale (*this);
     const auto area = getPlotArea();
@@ -121,15 +151,6 @@ void TransferCurve::paint (juce::Graphics& g)
 
         g.setColour (curveColour());
         g.strokePath (curve, juce::PathStrokeType (2.0f * scale));
-
-        if (detectorDb >= minDb)
-        {
-            const auto level = std::min (detectorDb, maxDb);
-            const auto dot = positionFor (level, outputForInput (level));
-            const auto radius = 4.0f * scale;
-            g.setColour (Palette::pointer);
-            g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (dot));
-        }
     }
 
     g.restoreState();

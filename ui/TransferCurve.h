@@ -41,11 +41,16 @@ public:
     juce::Rectangle<float> getPlotArea() const noexcept;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     /** The colour the curve is drawn in, for finding it again in a rendered image. */
     static juce::Colour curveColour();
 
 private:
+    /** The grid, the lines and the curve, without the dot. */
+    void paintCurve (juce::Graphics& g) const;
+
+    juce::Image cached; // what paintCurve draws, kept until the size or the curve changes
     float thresholdDb = minDb - 1.0f;
     float detectorDb = minDb - 1.0f;
 
