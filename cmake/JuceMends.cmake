@@ -240,14 +240,14 @@ endfunction()
 #    key shows up as plain extra inputs. The mend marks the ports of every input bus after the
 #    main one (this plug-in's only such bus is the key).
 #
-# 4. Its description does not validate against the LV2 specifications (lv2_validate): the
+# 4. Its description does not validate against the LV2 vocabularies (lv2_validate): the
 #    plug-in is given doap:maintainer and doap:release without being a doap:Project; the UI lists
 #    ui:noUserResize, a feature that says the UI cannot be resized, as extension data (and the
 #    editor is resizable), and opts:interface, which is extension data, as an optional feature;
 #    the manifest's preset stores its program under a property that is defined nowhere. The mend
 #    types the plug-in as a project too, drops the two misfiled entries and defines the property.
 #    The parameters' lv2:portProperty lv2:enumeration and lv2:toggled stay: the LV2
-#    specifications give parameters no other way to say that their scale points are all their
+#    vocabularies give parameters no other way to say that their scale points are all their
 #    values or that they are toggles, and hosts read them there (JUCE's LV2 host shows "Warm"
 #    and "On" only because of them).
 #

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The LV2 bundle's description checked against the installed LV2 specifications by lv2_validate.
+# The LV2 bundle's description checked by lv2_validate against the installed LV2 vocabularies.
 # It allows exactly one kind of report: lv2:portProperty lv2:enumeration or lv2:toggled on the
-# choice and switch parameters. The specifications give parameters no other way to say it, and
+# choice and switch parameters. LV2 gives parameters no other way to say it, and
 # hosts read it there (see the LV2 mends in cmake/JuceMends.cmake); every other report fails.
 # Usage: lv2-validate-test.sh "path/to/QRW Compressor.lv2"
 set -uo pipefail
