@@ -174,8 +174,7 @@ void LevelHistory::drawColumn (const Frame& column)
     nextColumn = (nextColumn + 1) % width;
     clearColumn (x);
 
-    columnGainReduction.erase (columnGainReduction.begin());
-    columnGainReduction.push_back (column.gainReductionDb);
+    columnGainReduction[(size_t) x] = column.gainReductionDb;
 
     const auto top = (float) getPlotArea().getY();
     const auto yIn = [this, top] (float db) { return yForDb (db) - top; };

@@ -94,7 +94,7 @@ private:
 
     juce::Image image;
     int nextColumn = 0; // the ring's column that the next frame's column replaces
-    std::vector<float> columnGainReduction; // per column, newest last: for the deepest reduction
+    std::vector<float> columnGainReduction; // per column of the image ring: for the deepest reduction
     double seconds = 6.0;
     double framesPerSecond = 200.0;
     double framesPerColumn = 1.0;
