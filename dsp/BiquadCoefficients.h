@@ -1,6 +1,6 @@
 #pragma once
 
-#include <emmintrin.h>
+#include "dsp/SimdVector.h"
 
 namespace cp
 {
@@ -33,42 +33,43 @@ struct BiquadState
     void reset() noexcept { *this = {}; }
 };
 
-/** A stereo biquad's coefficients and state with the two channels in the two lanes of SSE2
-    registers, for a loop over samples: step() is filterSample on both channels at once (the
-    recursion then costs one channel's time). */
+/** A stereo biquad's coefficients and state with the two channels in the two lanes of vector
+    registers (SSE2's or NEON's), for a loop over samples: step() is filterSample on both channels
+    at once (the recursion then costs one channel's time). */
 struct StereoBiquad
 {
     StereoBiquad (const BiquadCoefficients& c, const BiquadState& state) noexcept
-        : b0 (_mm_set1_pd (c.b0)), b1 (_mm_set1_pd (c.b1)), b2 (_mm_set1_pd (c.b2)),
-          a1 (_mm_set1_pd (c.a1)), a2 (_mm_set1_pd (c.a2)),
-          z1 (_mm_loadu_pd (state.z1)), z2 (_mm_loadu_pd (state.z2))
+        : b0 (simd::broadcast (c.b0)), b1 (simd::broadcast (c.b1)), b2 (simd::broadcast (c.b2)),
+          a1 (simd::broadcast (c.a1)), a2 (simd::broadcast (c.a2)),
+          z1 (simd::load (state.z1)), z2 (simd::load (state.z2))
     {
     }
 
     /** Filters one sample of each channel in place. */
     void step (float& left, float& right) noexcept
     {
-        const auto x = _mm_set_pd ((double) right, (double) left);
-        const auto y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
-        z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
-        z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        using namespace simd;
+        const auto x = pair ((double) left, (double) right);
+        const auto y = add (mul (b0, x), z1);
+        z1 = add (sub (mul (b1, x), mul (a1, y)), z2);
+        z2 = sub (mul (b2, x), mul (a2, y));
 
-        left = (float) _mm_cvtsd_f64 (y);
-        right = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (y, y));
+        left = (float) first (y);
+        right = (float) second (y);
     }
 
     /** Leaves the state where the steps have taken it. */
     void store (BiquadState& state) const noexcept
     {
-        _mm_storeu_pd (state.z1, z1);
-        _mm_storeu_pd (state.z2, z2);
+        simd::store (state.z1, z1);
+        simd::store (state.z2, z2);
     }
 
-    __m128d b0, b1, b2, a1, a2, z1, z2;
+    simd::Double2 b0, b1, b2, a1, a2, z1, z2;
 };
 
 /** Filters numChannels (1 or 2) channels of numSamples samples in place, step for step as
-    filterSample does, with the two channels of a stereo block in the two lanes of one SSE2
+    filterSample does, with the two channels of a stereo block in the two lanes of one vector
     register (the recursion then costs one channel's time). */
 void filterInPlace (const BiquadCoefficients& coefficients, BiquadState& state,
                     float* const* channels, int numChannels, int numSamples) noexcept;

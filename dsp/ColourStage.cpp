@@ -28,47 +28,53 @@ struct ColourStage::Curve
 
     /** The curve over numSamples samples in place, eight or four at a time (and the last few as
         one short vector), the same operations on either path. */
-    void apply (SimdPath path, float* samples, int numSamples) const noexcept
+    void apply ([[maybe_unused]] SimdPath path, float* samples, int numSamples) const noexcept
     {
+#if QRW_SIMD_X86
         const auto done = path == SimdPath::avx ? applyAvx (samples, numSamples) : 0;
+#else
+        const auto done = 0;
+#endif
         const auto whole = done + (numSamples - done) / 4 * 4;
-        applySse2 (samples + done, whole - done);
+        applyFourLanes (samples + done, whole - done);
 
         if (whole < numSamples)
         {
             float last[4] {};
             std::copy (samples + whole, samples + numSamples, last);
-            applySse2 (last, 4);
+            applyFourLanes (last, 4);
             std::copy (last, last + (numSamples - whole), samples + whole);
         }
     }
 
-    /** numSamples, a multiple of 4. */
-    void applySse2 (float* samples, int numSamples) const noexcept
+    /** numSamples, a multiple of 4, with SSE2 or NEON. */
+    void applyFourLanes (float* samples, int numSamples) const noexcept
     {
-        const auto gainVector = _mm_set1_ps (gain);
-        const auto reciprocal = _mm_set1_ps (1.0f / divisor);
+        using namespace simd;
+        const auto gainVector = broadcast (gain);
+        const auto reciprocal = broadcast (1.0f / divisor);
 
         if (mode == tape)
         {
             for (int i = 0; i < numSamples; i += 4)
             {
-                const auto v = _mm_mul_ps (gainVector, _mm_loadu_ps (samples + i));
-                const auto y = _mm_mul_ps (simd::atan (_mm_mul_ps (v, _mm_set1_ps (1.5707964f))), _mm_set1_ps (0.63661975f));
-                _mm_storeu_ps (samples + i, _mm_mul_ps (y, reciprocal));
+                const auto v = mul (gainVector, load (samples + i));
+                const auto y = mul (simd::atan (mul (v, broadcast (1.5707964f))), broadcast (0.63661975f));
+                store (samples + i, mul (y, reciprocal));
             }
         }
         else
         {
             for (int i = 0; i < numSamples; i += 4)
             {
-                const auto v = _mm_mul_ps (gainVector, _mm_loadu_ps (samples + i));
-                const auto y = _mm_sub_ps (simd::tanh (_mm_add_ps (v, _mm_set1_ps (0.25f))), _mm_set1_ps (bias));
-                _mm_storeu_ps (samples + i, _mm_mul_ps (y, reciprocal));
+                const auto v = mul (gainVector, load (samples + i));
+                const auto y = sub (simd::tanh (add (v, broadcast (0.25f))), broadcast (bias));
+                store (samples + i, mul (y, reciprocal));
             }
         }
     }
 
+#if QRW_SIMD_X86
     /** Whole vectors of eight; returns how many samples it did. */
     QRW_AVX_FUNCTION int applyAvx (float* samples, int numSamples) const noexcept
     {
@@ -97,6 +103,7 @@ struct ColourStage::Curve
 
         return i;
     }
+#endif
 
     static inline const float bias = std::tanh (0.25f);
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "dsp/SimdVector.h"
+
 #include <cmath>
-#include <emmintrin.h>
 
 namespace cp
 {
@@ -30,16 +31,17 @@ bool allFinite (Values... values) noexcept
     std::max (peak, std::abs (x)) would ignore them, sample by sample), four at a time. */
 inline float peakMagnitude (const float* samples, int numSamples, float peak) noexcept
 {
-    const auto signBit = _mm_set1_ps (-0.0f);
-    auto peaks = _mm_set1_ps (peak);
+    using namespace simd;
+    auto peaks = broadcast (peak);
     int i = 0;
 
-    // maxps returns its second operand when either is NaN: the running peak.
+    // The maximum is SSE2's maxps on every path: it returns its second operand when either is
+    // NaN, the running peak.
     for (; i + 4 <= numSamples; i += 4)
-        peaks = _mm_max_ps (_mm_andnot_ps (signBit, _mm_loadu_ps (samples + i)), peaks);
+        peaks = maximum (magnitude (load (samples + i)), peaks);
 
     float lanes[4];
-    _mm_storeu_ps (lanes, peaks);
+    store (lanes, peaks);
 
     for (const auto lane : lanes)
         peak = peak < lane ? lane : peak;

@@ -2,9 +2,14 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "dsp/SimdVector.h"
+
 #include <cstdint>
-#include <immintrin.h>
 #include <type_traits>
+
+#if QRW_SIMD_X86
+ #include <immintrin.h>
+#endif
 
 namespace cp
 {
@@ -51,27 +56,31 @@ inline float foldedSum (const float* x, int n, const Folding& folding) noexcept
 }
 
 //==============================================================================
-// SSE2: four outputs per vector.
+// Four outputs per vector, with SSE2 or NEON.
+
+using simd::Float4;
 
 /** The same for x[n ... n + 4 * vectors), four outputs per vector, each summed in the same order.
     Several vectors at once keep several sums in flight. */
 template <std::size_t vectors>
-inline void foldedSums (const float* x, int n, const Folding& folding, __m128* sums) noexcept
+inline void foldedSums (const float* x, int n, const Folding& folding, Float4* sums) noexcept
 {
+    using namespace simd;
+
     for (std::size_t v = 0; v < vectors; ++v)
-        sums[v] = _mm_setzero_ps();
+        sums[v] = zero();
 
     const auto* near = x + n;
     const auto* far = x + n - folding.halfOrder;
 
     for (int j = 0; j < folding.numPairs; ++j)
     {
-        const auto coefficient = _mm_set1_ps (folding.pairs[j]);
+        const auto coefficient = broadcast (folding.pairs[j]);
 
         for (std::size_t v = 0; v < vectors; ++v)
         {
-            const auto pair = _mm_add_ps (_mm_loadu_ps (far + j + 4 * (int) v), _mm_loadu_ps (near - j + 4 * (int) v));
-            sums[v] = _mm_add_ps (sums[v], _mm_mul_ps (pair, coefficient));
+            const auto pair = add (load (far + j + 4 * (int) v), load (near - j + 4 * (int) v));
+            sums[v] = add (sums[v], mul (pair, coefficient));
         }
     }
 }
@@ -95,19 +104,19 @@ void inRuns (int start, int numSamples, Vectors&& vectors, Single&& single)
 
 /** Upsampler outputs start ... numSamples, written through `store` (n, even sums, odd products). */
 template <typename Store>
-void upsampleSse2 (const Folding& folding, float centre, int centreDelay, const float* x, int start, int numSamples,
+void upsampleFourLanes (const Folding& folding, float centre, int centreDelay, const float* x, int start, int numSamples,
                    Store&& store, float* evenOut, float* oddOut, int stride) noexcept
 {
-    const auto centreTap = _mm_set1_ps (centre);
+    const auto centreTap = simd::broadcast (centre);
 
     const auto upsampleVectors = [&] (auto vectorsConstant, int n)
     {
         constexpr auto vectors = decltype (vectorsConstant)::value;
-        __m128 even[vectors];
+        Float4 even[vectors];
         foldedSums<vectors> (x, n, folding, even);
 
         for (std::size_t v = 0; v < vectors; ++v)
-            store (n + 4 * (int) v, even[v], _mm_mul_ps (_mm_loadu_ps (x + n + 4 * (int) v - centreDelay), centreTap));
+            store (n + 4 * (int) v, even[v], simd::mul (simd::load (x + n + 4 * (int) v - centreDelay), centreTap));
     };
 
     inRuns (start, numSamples, upsampleVectors, [&] (int n)
@@ -117,21 +126,22 @@ void upsampleSse2 (const Folding& folding, float centre, int centreDelay, const 
     });
 }
 
-void decimateSse2 (const Folding& folding, float centre, int oddDelay, const float* even, const float* odd, float* y,
-                   int start, int numSamples) noexcept
+void decimateFourLanes (const Folding& folding, float centre, int oddDelay, const float* even, const float* odd,
+                        float* y, int start, int numSamples) noexcept
 {
-    const auto centreTap = _mm_set1_ps (centre);
+    using namespace simd;
+    const auto centreTap = broadcast (centre);
 
     const auto decimateVectors = [&] (auto vectorsConstant, int n)
     {
         constexpr auto vectors = decltype (vectorsConstant)::value;
-        __m128 folded[vectors];
+        Float4 folded[vectors];
         foldedSums<vectors> (even, n, folding, folded);
 
         for (std::size_t v = 0; v < vectors; ++v)
         {
-            const auto centred = _mm_mul_ps (_mm_loadu_ps (odd + n + 4 * (int) v - oddDelay), centreTap);
-            _mm_storeu_ps (y + n + 4 * (int) v, _mm_add_ps (folded[v], centred));
+            const auto centred = mul (load (odd + n + 4 * (int) v - oddDelay), centreTap);
+            store (y + n + 4 * (int) v, add (folded[v], centred));
         }
     };
 
@@ -141,6 +151,7 @@ void decimateSse2 (const Folding& folding, float centre, int oddDelay, const flo
     });
 }
 
+#if QRW_SIMD_X86
 //==============================================================================
 // AVX: eight outputs per vector, each summed exactly as above. Accumulators are named values,
 // not arrays, so that they stay in registers.
@@ -290,49 +301,56 @@ QRW_AVX_FUNCTION int decimateAvx (const Folding& folding, const float* even, std
 {
     return avxRuns (even, twin, folding, numSamples, outputs);
 }
+#endif
 } // namespace
 
 //==============================================================================
-void HalfBandFir::upsample (const float* x, float* y, int numSamples, std::ptrdiff_t twin) const noexcept
+void HalfBandFir::upsample (const float* x, float* y, int numSamples, [[maybe_unused]] std::ptrdiff_t twin) const noexcept
 {
     const Folding folding { pairs.data(), (int) pairs.size(), halfOrder };
-    const auto done = simdPath == SimdPath::avx
-                        ? upsampleAvx (folding, twin, { x, y, centre, upsamplerCentreDelay }, numSamples)
-                        : 0;
+#if QRW_SIMD_X86
+    const auto done = simdPath == SimdPath::avx ? upsampleAvx (folding, twin, InterleavedOutputs { x, y, centre, upsamplerCentreDelay }, numSamples) : 0;
+#else
+    const auto done = 0; // aarch64: NEON computes every output, and no twin is read
+#endif
 
-    upsampleSse2 (folding, centre, upsamplerCentreDelay, x, done, numSamples,
-                  [y] (int n, __m128 even, __m128 odd)
-                  {
-                      _mm_storeu_ps (y + 2 * n, _mm_unpacklo_ps (even, odd));
-                      _mm_storeu_ps (y + 2 * n + 4, _mm_unpackhi_ps (even, odd));
-                  },
-                  y, y + 1, 2);
+    upsampleFourLanes (folding, centre, upsamplerCentreDelay, x, done, numSamples,
+                       [y] (int n, Float4 even, Float4 odd)
+                       {
+                           simd::store (y + 2 * n, simd::interleaveLow (even, odd));
+                           simd::store (y + 2 * n + 4, simd::interleaveHigh (even, odd));
+                       },
+                       y, y + 1, 2);
 }
 
-void HalfBandFir::upsampleToPhases (const float* x, float* even, float* odd, int numSamples, std::ptrdiff_t twin) const noexcept
+void HalfBandFir::upsampleToPhases (const float* x, float* even, float* odd, int numSamples, [[maybe_unused]] std::ptrdiff_t twin) const noexcept
 {
     const Folding folding { pairs.data(), (int) pairs.size(), halfOrder };
-    const auto done = simdPath == SimdPath::avx
-                        ? upsampleToPhasesAvx (folding, twin, { x, even, odd, centre, upsamplerCentreDelay }, numSamples)
-                        : 0;
+#if QRW_SIMD_X86
+    const auto done = simdPath == SimdPath::avx ? upsampleToPhasesAvx (folding, twin, PhaseOutputs { x, even, odd, centre, upsamplerCentreDelay }, numSamples) : 0;
+#else
+    const auto done = 0; // aarch64: NEON computes every output, and no twin is read
+#endif
 
-    upsampleSse2 (folding, centre, upsamplerCentreDelay, x, done, numSamples,
-                  [even, odd] (int n, __m128 sums, __m128 products)
-                  {
-                      _mm_storeu_ps (even + n, sums);
-                      _mm_storeu_ps (odd + n, products);
-                  },
-                  even, odd, 1);
+    upsampleFourLanes (folding, centre, upsamplerCentreDelay, x, done, numSamples,
+                       [even, odd] (int n, Float4 sums, Float4 products)
+                       {
+                           simd::store (even + n, sums);
+                           simd::store (odd + n, products);
+                       },
+                       even, odd, 1);
 }
 
-void HalfBandFir::decimate (const float* even, const float* odd, float* y, int numSamples, std::ptrdiff_t twin) const noexcept
+void HalfBandFir::decimate (const float* even, const float* odd, float* y, int numSamples, [[maybe_unused]] std::ptrdiff_t twin) const noexcept
 {
     const Folding folding { pairs.data(), (int) pairs.size(), halfOrder };
-    const auto done = simdPath == SimdPath::avx
-                        ? decimateAvx (folding, even, twin, { odd, y, centre, oddDelay }, numSamples)
-                        : 0;
+#if QRW_SIMD_X86
+    const auto done = simdPath == SimdPath::avx ? decimateAvx (folding, even, twin, DecimatedOutputs { odd, y, centre, oddDelay }, numSamples) : 0;
+#else
+    const auto done = 0; // aarch64: NEON computes every output, and no twin is read
+#endif
 
-    decimateSse2 (folding, centre, oddDelay, even, odd, y, done, numSamples);
+    decimateFourLanes (folding, centre, oddDelay, even, odd, y, done, numSamples);
 }
 
 } // namespace cp

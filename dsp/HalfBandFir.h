@@ -16,8 +16,8 @@ namespace cp
     summed in order of j, the order in which JUCE's oversampling stage sums them, so the results
     match that stage's sample for sample. The kernels read plain arrays that hold the history
     before the first new sample (no state is shifted per sample) and compute four outputs per
-    SSE2 instruction, or eight per AVX instruction, a channel at a time; every output is summed
-    the same way on both paths.
+    SSE2 or NEON instruction, or eight per AVX instruction, a channel at a time; every output is
+    summed the same way on every path.
 
     The AVX kernels load eight samples at every offset, and half of those loads would straddle
     two cache lines (which costs a second load). Given a twin of the input, a copy whose every
@@ -31,7 +31,7 @@ public:
         `gain` scales every tap: 2 for an upsampler, whose zero-stuffed input has half the level. */
     void design (float normalisedTransitionWidth, float stopbandDb, float gain);
 
-    /** The instruction set of the kernels (SSE2 until set). */
+    /** The instruction set of the kernels (the four-lane path, SSE2 or NEON, until set). */
     void setSimdPath (SimdPath path) noexcept { simdPath = path; }
 
     /** Half the filter's order: the number of past samples a phase looks back. */
@@ -67,7 +67,7 @@ private:
     int halfOrder = 0;
     int upsamplerCentreDelay = 0;
     int oddDelay = 0;
-    SimdPath simdPath = SimdPath::sse2;
+    SimdPath simdPath = fourLanePath;
 };
 
 } // namespace cp

@@ -1,11 +1,15 @@
 #include "dsp/Oversampler.h"
+#include "dsp/SimdVector.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <immintrin.h>
+
+#if QRW_SIMD_X86
+ #include <immintrin.h>
+#endif
 
 namespace cp
 {
@@ -13,16 +17,17 @@ namespace cp
 namespace
 {
 /** Splits pairs start ... numPairs of samples into their even and odd members. */
-void splitPhasesSse2 (const float* source, float* even, float* odd, int start, int numPairs) noexcept
+void splitPhasesFourLanes (const float* source, float* even, float* odd, int start, int numPairs) noexcept
 {
+    using namespace simd;
     int i = start;
 
     for (; i + 4 <= numPairs; i += 4)
     {
-        const auto a = _mm_loadu_ps (source + 2 * i);
-        const auto b = _mm_loadu_ps (source + 2 * i + 4);
-        _mm_storeu_ps (even + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
-        _mm_storeu_ps (odd + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+        const auto a = load (source + 2 * i);
+        const auto b = load (source + 2 * i + 4);
+        store (even + i, evenLanes (a, b));
+        store (odd + i, oddLanes (a, b));
     }
 
     for (; i < numPairs; ++i)
@@ -32,6 +37,7 @@ void splitPhasesSse2 (const float* source, float* even, float* odd, int start, i
     }
 }
 
+#if QRW_SIMD_X86
 /** The same, eight pairs at a time; returns the first pair not split. */
 QRW_AVX_FUNCTION int splitPhasesAvx (const float* source, float* even, float* odd, int numPairs) noexcept
 {
@@ -50,10 +56,16 @@ QRW_AVX_FUNCTION int splitPhasesAvx (const float* source, float* even, float* od
     return i;
 }
 
-void splitPhases (SimdPath path, const float* source, float* even, float* odd, int numPairs) noexcept
+#endif
+
+void splitPhases ([[maybe_unused]] SimdPath path, const float* source, float* even, float* odd, int numPairs) noexcept
 {
+#if QRW_SIMD_X86
     const auto done = path == SimdPath::avx ? splitPhasesAvx (source, even, odd, numPairs) : 0;
-    splitPhasesSse2 (source, even, odd, done, numPairs);
+#else
+    const auto done = 0;
+#endif
+    splitPhasesFourLanes (source, even, odd, done, numPairs);
 }
 } // namespace
 

@@ -18,7 +18,7 @@ namespace cp
     The filters, the latency and the rounding are those of JUCE's `dsp::Oversampling` with two
     equiripple FIR stages at maximum quality and integer latency, and its output matches that
     class's. The work is done the fast way: only the non-zero taps, folded in symmetric pairs,
-    polyphase at each stage's lower rate, four outputs per SSE2 instruction or eight per AVX
+    polyphase at each stage's lower rate, four outputs per SSE2 or NEON instruction or eight per AVX
     instruction (the path is chosen at prepare(); both give the same samples), with each stage's
     history kept in front of its block instead of shifted per sample. A mono block costs one
     channel.
@@ -113,7 +113,7 @@ private:
     void upToDoubleRate (Channel& channel, const float* input, int numSamples) noexcept;
 
     /** On the AVX path, refreshes the line's twin for numSamples new samples and returns its
-        distance; 0 (no twin) on the SSE2 path. */
+        distance; 0 (no twin) on the four-lane paths. */
     std::ptrdiff_t twinOf (Line& line, int numSamples) noexcept;
 
     /** Both stages down, into the base-rate signal of `rounding`, keeping their histories. */
@@ -127,7 +127,7 @@ private:
     std::array<Channel, maxChannels> channels;
     std::array<std::vector<float>, maxChannels> upsampled;
 
-    SimdPath simdPath = SimdPath::sse2;
+    SimdPath simdPath = fourLanePath;
     int latency = 0;
     int allPassDelay = 0;       // whole samples before the all-pass's fraction
     float allPassFraction = 0.0f;

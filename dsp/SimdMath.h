@@ -1,90 +1,79 @@
 #pragma once
 
 #include "dsp/SimdPath.h"
+#include "dsp/SimdVector.h"
 
-#include <immintrin.h>
+#if QRW_SIMD_X86
+ #include <immintrin.h>
+#endif
 
 namespace cp::simd
 {
 
-// tanh and atan of four floats at once with SSE2, or eight with AVX, accurate to about 1e-7
+// tanh and atan of four floats at once with SSE2 or NEON, or eight with AVX, accurate to about 1e-7
 // absolute for every input, huge ones included, and NaN in gives NaN out. Written by hand because
 // the standard library has no vector forms and JUCE's fast approximations are far less accurate.
-// The polynomials are Cephes' single-precision ones. The AVX forms do exactly the SSE2 forms'
-// operations in the same order, so every lane gives the same result on both.
-
-inline __m128 select (__m128 mask, __m128 ifTrue, __m128 ifFalse) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
-}
-
-inline __m128 signBits (__m128 x) noexcept
-{
-    return _mm_and_ps (x, _mm_set1_ps (-0.0f));
-}
-
-inline __m128 magnitude (__m128 x) noexcept
-{
-    return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
-}
+// The polynomials are Cephes' single-precision ones. The AVX forms do exactly the four-lane forms'
+// operations in the same order, so every lane gives the same result on every path.
 
 /** e^x for 0 <= x <= 88. */
-inline __m128 expNonNegative (__m128 x) noexcept
+inline Float4 expNonNegative (Float4 x) noexcept
 {
     // x = n ln 2 + r with |r| <= ln 2 / 2; ln 2 split in two so that r is exact.
-    const auto n = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (x, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f)));
-    const auto fn = _mm_cvtepi32_ps (n);
-    auto r = _mm_sub_ps (x, _mm_mul_ps (fn, _mm_set1_ps (0.693359375f)));
-    r = _mm_sub_ps (r, _mm_mul_ps (fn, _mm_set1_ps (-2.12194440e-4f)));
+    const auto n = truncateToInt (add (mul (x, broadcast (1.44269504088896341f)), broadcast (0.5f)));
+    const auto fn = toFloat (n);
+    auto r = sub (x, mul (fn, broadcast (0.693359375f)));
+    r = sub (r, mul (fn, broadcast (-2.12194440e-4f)));
 
-    auto p = _mm_set1_ps (1.9875691500e-4f);
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (1.3981999507e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (8.3334519073e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (4.1665795894e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (1.6666665459e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (5.0000001201e-1f));
-    const auto er = _mm_add_ps (_mm_add_ps (_mm_mul_ps (p, _mm_mul_ps (r, r)), r), _mm_set1_ps (1.0f));
+    auto p = broadcast (1.9875691500e-4f);
+    p = add (mul (p, r), broadcast (1.3981999507e-3f));
+    p = add (mul (p, r), broadcast (8.3334519073e-3f));
+    p = add (mul (p, r), broadcast (4.1665795894e-2f));
+    p = add (mul (p, r), broadcast (1.6666665459e-1f));
+    p = add (mul (p, r), broadcast (5.0000001201e-1f));
+    const auto er = add (add (mul (p, mul (r, r)), r), broadcast (1.0f));
 
-    const auto twoToN = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
-    return _mm_mul_ps (er, twoToN);
+    const auto twoToN = bitsAsFloat (shiftLeft<23> (add (n, broadcastInt (127))));
+    return mul (er, twoToN);
 }
 
 /** tanh of four values. */
-inline __m128 tanh (__m128 x) noexcept
+inline Float4 tanh (Float4 x) noexcept
 {
     // tanh |x| = 1 - 2 / (e^(2|x|) + 1); from |x| = 9 on it is 1 in single precision. The limit
     // comes first in the min so that a NaN stays a NaN.
-    const auto a = _mm_min_ps (_mm_set1_ps (9.0f), magnitude (x));
-    const auto e = expNonNegative (_mm_add_ps (a, a));
-    const auto t = _mm_sub_ps (_mm_set1_ps (1.0f), _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, _mm_set1_ps (1.0f))));
-    return _mm_or_ps (t, signBits (x));
+    const auto a = minimum (broadcast (9.0f), magnitude (x));
+    const auto e = expNonNegative (add (a, a));
+    const auto t = sub (broadcast (1.0f), div (broadcast (2.0f), add (e, broadcast (1.0f))));
+    return bitOr (t, signBits (x));
 }
 
 /** atan of four values. */
-inline __m128 atan (__m128 x) noexcept
+inline Float4 atan (Float4 x) noexcept
 {
     // atan |x| = pi/2 + atan (-1/|x|) above tan (3 pi / 8), pi/4 + atan ((|x| - 1) / (|x| + 1))
     // above tan (pi / 8), then a polynomial on |r| <= tan (pi / 8).
     const auto a = magnitude (x);
-    const auto one = _mm_set1_ps (1.0f);
-    const auto large = _mm_cmpgt_ps (a, _mm_set1_ps (2.414213562373095f));
-    const auto medium = _mm_cmpgt_ps (a, _mm_set1_ps (0.4142135623730950f));
+    const auto one = broadcast (1.0f);
+    const auto large = greaterThan (a, broadcast (2.414213562373095f));
+    const auto medium = greaterThan (a, broadcast (0.4142135623730950f));
 
-    const auto r = select (large, _mm_div_ps (_mm_set1_ps (-1.0f), a),
-                           select (medium, _mm_div_ps (_mm_sub_ps (a, one), _mm_add_ps (a, one)), a));
-    const auto offset = select (large, _mm_set1_ps (1.5707963267948966f),
-                                _mm_and_ps (medium, _mm_set1_ps (0.7853981633974483f)));
+    const auto r = select (large, div (broadcast (-1.0f), a),
+                           select (medium, div (sub (a, one), add (a, one)), a));
+    const auto offset = select (large, broadcast (1.5707963267948966f),
+                                bitAnd (medium, broadcast (0.7853981633974483f)));
 
-    const auto z = _mm_mul_ps (r, r);
-    auto p = _mm_set1_ps (8.05374449538e-2f);
-    p = _mm_sub_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.38776856032e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.99777106478e-1f));
-    p = _mm_sub_ps (_mm_mul_ps (p, z), _mm_set1_ps (3.33329491539e-1f));
-    const auto result = _mm_add_ps (offset, _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), r), r));
+    const auto z = mul (r, r);
+    auto p = broadcast (8.05374449538e-2f);
+    p = sub (mul (p, z), broadcast (1.38776856032e-1f));
+    p = add (mul (p, z), broadcast (1.99777106478e-1f));
+    p = sub (mul (p, z), broadcast (3.33329491539e-1f));
+    const auto result = add (offset, add (mul (mul (p, z), r), r));
 
-    return _mm_or_ps (result, signBits (x));
+    return bitOr (result, signBits (x));
 }
 
+#if QRW_SIMD_X86
 //==============================================================================
 // Eight at a time, for AVX functions only.
 
@@ -163,5 +152,7 @@ QRW_AVX_INLINE __m256 atan (__m256 x) noexcept
 
     return _mm256_or_ps (result, signBits (x));
 }
+
+#endif
 
 } // namespace cp::simd

@@ -9,6 +9,7 @@ namespace cp
 
 namespace
 {
+#if QRW_SIMD_X86
 /** What QRW_SIMD asks for, read once: -1 nothing, else a SimdPath. */
 int requestedByEnvironment() noexcept
 {
@@ -30,12 +31,16 @@ int requestedByEnvironment() noexcept
 
     return requested;
 }
+#endif
 
 std::atomic<int> forced { -1 };
 } // namespace
 
 bool cpuSupportsAvx() noexcept
 {
+#if QRW_SIMD_NEON
+    return false;
+#else
     // GCC's and Clang's run-time check reads cpuid and, for AVX, also that the operating
     // system saves the 256-bit registers (OSXSAVE and XGETBV).
     static const bool supported = []
@@ -45,10 +50,15 @@ bool cpuSupportsAvx() noexcept
     }();
 
     return supported;
+#endif
 }
 
 SimdPath chooseSimdPath() noexcept
 {
+#if QRW_SIMD_NEON
+    // Every aarch64 processor has NEON, and it is the only path there.
+    return SimdPath::neon;
+#else
     auto requested = forced.load();
 
     if (requested < 0)
@@ -58,11 +68,19 @@ SimdPath chooseSimdPath() noexcept
         return SimdPath::sse2;
 
     return SimdPath::avx;
+#endif
 }
 
 const char* getName (SimdPath path) noexcept
 {
-    return path == SimdPath::avx ? "avx" : "sse2";
+    switch (path)
+    {
+        case SimdPath::avx:  return "avx";
+        case SimdPath::neon: return "neon";
+        case SimdPath::sse2: break;
+    }
+
+    return "sse2";
 }
 
 void forceSimdPath (std::optional<SimdPath> path) noexcept

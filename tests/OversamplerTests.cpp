@@ -209,8 +209,8 @@ TEST (SimdMath, TanhAndAtanAreWithin1e6OfTheStandardLibraryEverywhere)
     for (size_t i = 0; i < inputs.size(); i += 4)
     {
         float tanhs[4], atans[4];
-        _mm_storeu_ps (tanhs, simd::tanh (_mm_loadu_ps (inputs.data() + i)));
-        _mm_storeu_ps (atans, simd::atan (_mm_loadu_ps (inputs.data() + i)));
+        simd::store (tanhs, simd::tanh (simd::load (inputs.data() + i)));
+        simd::store (atans, simd::atan (simd::load (inputs.data() + i)));
 
         for (size_t k = 0; k < 4; ++k)
         {
@@ -226,12 +226,12 @@ TEST (SimdMath, TanhAndAtanAreWithin1e6OfTheStandardLibraryEverywhere)
 TEST (SimdMath, NaNStaysNaN)
 {
     // The colour stage relies on it to notice an overflow inside its oversampler.
-    const auto nan = _mm_set1_ps (std::numeric_limits<float>::quiet_NaN());
+    const auto nan = simd::broadcast (std::numeric_limits<float>::quiet_NaN());
     float out[4];
 
-    _mm_storeu_ps (out, simd::tanh (nan));
+    simd::store (out, simd::tanh (nan));
     EXPECT_TRUE (std::isnan (out[0]));
-    _mm_storeu_ps (out, simd::atan (nan));
+    simd::store (out, simd::atan (nan));
     EXPECT_TRUE (std::isnan (out[0]));
 }
 

@@ -1,19 +1,26 @@
 // The AVX and SSE2 kernels side by side: units prepared on either path give the same samples, bit
 // for bit, for every kind of signal and every block length (whole vectors, their tails and single
 // samples). Built for Linux and, under Wine, for Windows, where it also proves that the AVX kernels
-// run in a module whose stack is aligned to 16 bytes only.
+// run in a module whose stack is aligned to 16 bytes only. On aarch64, where NEON is the only path,
+// the four-lane operations are checked to follow SSE2's rules where the two instruction sets differ;
+// the samples themselves are compared with x86-64's by scripts/test-arm64.sh.
 
 #include "dsp/ColourStage.h"
 #include "dsp/Oversampler.h"
 #include "dsp/SimdPath.h"
+#include "dsp/SimdVector.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -181,6 +188,7 @@ std::pair<Outputs, Outputs> onBothPaths (Run&& run)
     return outputs;
 }
 
+#if QRW_SIMD_X86
 TEST (SimdPath, IsAvxWhereTheCpuHasItUnlessSse2IsAskedFor)
 {
     std::cout << "[ this CPU: " << (cpuSupportsAvx() ? "AVX" : "SSE2 only")
@@ -208,6 +216,77 @@ TEST (SimdPath, IsAvxWhereTheCpuHasItUnlessSse2IsAskedFor)
         stage.prepare (48000.0, capacity);
         EXPECT_EQ (stage.getSimdPath(), chooseSimdPath());
     }
+}
+#else
+TEST (SimdPath, IsNeonOnAarch64WhateverIsAskedFor)
+{
+    EXPECT_EQ (chooseSimdPath(), SimdPath::neon);
+    EXPECT_STREQ (getChosenSimdPathName(), "neon");
+    EXPECT_FALSE (cpuSupportsAvx());
+
+    for (const auto path : { SimdPath::sse2, SimdPath::avx })
+    {
+        const ScopedSimdPath forced { path };
+        EXPECT_EQ (chooseSimdPath(), SimdPath::neon);
+
+        ColourStage stage;
+        stage.prepare (48000.0, capacity);
+        EXPECT_EQ (stage.getSimdPath(), SimdPath::neon);
+    }
+}
+#endif
+
+/** The four lanes of v. */
+std::array<float, 4> lanesOf (simd::Float4 v)
+{
+    std::array<float, 4> lanes;
+    simd::store (lanes.data(), v);
+    return lanes;
+}
+
+/** The bits of a float, to tell zeros and NaNs apart. */
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+// Where SSE2 and NEON differ, the four-lane operations do what SSE2 does, on both: the minimum and
+// maximum give their second operand for a NaN and for two zeros (NEON's would give the NaN, and
+// -0 as the minimum), and truncation gives INT_MIN for a NaN and out of range (NEON's saturates).
+TEST (SimdVector, FollowsSse2WhereTheInstructionSetsDiffer)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case { float a, b, minimum, maximum; };
+    const std::array<Case, 4> cases {{
+        { nan, 2.0f, 2.0f, 2.0f },
+        { 2.0f, nan, nan, nan },
+        { -0.0f, 0.0f, 0.0f, 0.0f },
+        { 0.0f, -0.0f, -0.0f, -0.0f },
+    }};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.a) + " and " + std::to_string (c.b));
+        const auto minimum = lanesOf (simd::minimum (simd::broadcast (c.a), simd::broadcast (c.b)))[0];
+        const auto maximum = lanesOf (simd::maximum (simd::broadcast (c.a), simd::broadcast (c.b)))[0];
+        EXPECT_EQ (std::isnan (minimum), std::isnan (c.minimum));
+        EXPECT_EQ (std::isnan (maximum), std::isnan (c.maximum));
+
+        if (! std::isnan (c.minimum))
+        {
+            EXPECT_EQ (bitsOf (minimum), bitsOf (c.minimum));
+            EXPECT_EQ (bitsOf (maximum), bitsOf (c.maximum));
+        }
+    }
+
+    const std::array<float, 4> inputs { -2.75f, 3e9f, -3e9f, nan };
+    std::array<int, 4> truncated;
+    const auto asFloats = lanesOf (simd::bitsAsFloat (simd::truncateToInt (simd::load (inputs.data()))));
+    std::memcpy (truncated.data(), asFloats.data(), sizeof truncated);
+    EXPECT_EQ (truncated, (std::array<int, 4> { -2, INT_MIN, INT_MIN, INT_MIN }));
 }
 
 class BothSimdPaths : public testing::TestWithParam<double>
