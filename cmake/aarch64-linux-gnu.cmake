@@ -3,7 +3,10 @@
 # Programs are the build machine's; libraries, headers and pkg-config files are arm64's only.
 #
 # Programs built for the target (JUCE's LV2 description dumper, the tests) run under qemu's
-# user-mode emulator with the arm64 C library as their root.
+# user-mode emulator with the machine's own root, where multiarch keeps the arm64 loader, C
+# library and the rest together. (The cross toolchain's root, /usr/aarch64-linux-gnu, has a C
+# library of another Debian revision than the multiarch one: a program that loads both, through a
+# library from the multiarch folders, hangs in the loader.)
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
@@ -25,4 +28,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${QRW_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/${QRW_CROSS_TRIPLE})
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)

@@ -32,8 +32,8 @@ void splitPhasesFourLanes (const float* source, float* even, float* odd, int sta
 
     for (; i < numPairs; ++i)
     {
-        even[i] = source[2 * i];
-        odd[i] = source[2 * i + 1];
+        even[i] = source[2 * (std::size_t) i];
+        odd[i] = source[2 * (std::size_t) i + 1];
     }
 }
 
