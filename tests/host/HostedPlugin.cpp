@@ -248,7 +248,7 @@ juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input,
     const juce::TemporaryFile in (".wav"), out (".wav");
     writeWav (in.getFile(), input, sampleRate);
 
-    juce::StringArray command { builtFile (built::renderTool).getFullPathName(), "--block", juce::String (blockSize) };
+    juce::StringArray command { getRenderTool().getFullPathName(), "--block", juce::String (blockSize) };
 
     for (const auto& setting : settings)
         command.addArray ({ "--set", setting.id + "=" + setting.number });
@@ -283,7 +283,7 @@ juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double
 
 juce::File getRenderTool()
 {
-    return builtFile (built::renderTool);
+    return moduleLocation ("QRW_HOST_RENDER_TOOL", built::renderTool);
 }
 
 int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

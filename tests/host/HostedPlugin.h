@@ -85,7 +85,9 @@ juce::AudioBuffer<float> renderHosted (juce::AudioPluginInstance& instance, cons
 juce::AudioBuffer<float> renderInProcess (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
                                           const std::vector<Setting>& settings);
 
-/** qrw-render, which runs the processor in-process. */
+/** qrw-render, which runs the processor in-process: the build's own, or the one that
+    QRW_HOST_RENDER_TOOL names (the aarch64 suite, run under qemu, names the x86-64 build's, which
+    gives the same samples and runs as a program of the machine itself). */
 juce::File getRenderTool();
 
 /** The samples of a WAV file, or an empty buffer if it cannot be read. */
