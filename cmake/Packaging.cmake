@@ -1,5 +1,6 @@
 # The packages, made by CPack (scripts/package.sh runs it into dist/):
-#   Linux:   qrw-compressor_<version>_amd64.deb and QRW-Compressor-<version>-linux-x86_64.tar.gz
+#   Linux:   qrw-compressor_<version>_amd64.deb and QRW-Compressor-<version>-linux-x86_64.tar.gz,
+#            and from the aarch64 cross build the same as _arm64.deb and -linux-aarch64.tar.gz
 #   Windows: QRW-Compressor-<version>-windows-x64.zip
 #
 # The install rules come in two layouts: "system", the Debian package's, under /usr, and
@@ -92,10 +93,22 @@ else()
             list(GET page 2 summary)
 
             # help2man runs the program through the shell, which would split a path with a space
-            # ("QRW Compressor"): it runs it through a link of the installed name instead.
+            # ("QRW Compressor"): it runs it through a link of the installed name instead, or, in
+            # a cross build, a script of that name that runs it under the emulator.
+            if(CMAKE_CROSSCOMPILING_EMULATOR)
+                list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+                file(GENERATE OUTPUT "${man_folder}/bin/${name}"
+                     CONTENT "#!/bin/sh\nexec ${emulator} \"$<TARGET_FILE:${target}>\" \"$@\"\n"
+                     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                      WORLD_READ WORLD_EXECUTE)
+                set(link_command)
+            else()
+                set(link_command COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE:${target}>" "${man_folder}/bin/${name}")
+            endif()
+
             add_custom_command(OUTPUT "${man_folder}/${name}.1.gz"
                 COMMAND "${CMAKE_COMMAND}" -E make_directory "${man_folder}/bin"
-                COMMAND "${CMAKE_COMMAND}" -E create_symlink "$<TARGET_FILE:${target}>" "${man_folder}/bin/${name}"
+                ${link_command}
                 COMMAND "${QRW_HELP2MAN}" --no-info --no-discard-stderr --name "${summary}"
                         --output "${man_folder}/${name}.1" "${man_folder}/bin/${name}"
                 COMMAND gzip -9nf "${man_folder}/${name}.1"
@@ -162,6 +175,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QRW_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# A cross build's package is for the architecture it is built for, not the build machine's.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_PROJECT_CONFIG_FILE "${qrw_packaging}/PackagingGenerators.cmake")

@@ -8,7 +8,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 test_dir="$root/build/debug"
-deb="$(find "$root/dist" -name 'qrw-compressor_*.deb' -print -quit)"
+deb="$(find "$root/dist" -name "qrw-compressor_*_$(dpkg --print-architecture).deb" -print -quit)"
 [ -n "$deb" ] || { echo "check-deb: no package in dist/: run scripts/package.sh first" >&2; exit 1; }
 
 sudo_cmd=()

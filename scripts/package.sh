@@ -4,8 +4,10 @@
 #                                                      manual pages, desktop entry, AppStream metainfo
 #   QRW-Compressor-<version>-linux-x86_64.tar.gz      the two bundles and both programs, portable
 #   QRW-Compressor-<version>-windows-x64.zip          the Windows VST3 bundle and both .exe files
+#   qrw-compressor_<version>_arm64.deb and
+#   QRW-Compressor-<version>-linux-aarch64.tar.gz     the same two for Linux on arm64
 # The Linux Release build is made in build/package, the Windows one in build/windows
-# (scripts/build-windows.sh). The Debian package must pass lintian without errors or warnings, and
+# (scripts/build-windows.sh), the arm64 one in build/arm64 (scripts/build-arm64.sh). The Debian package must pass lintian without errors or warnings, and
 # its AppStream metainfo appstreamcli's validation.
 set -euo pipefail
 
@@ -13,6 +15,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dist="$root/dist"
 linux_dir="$root/build/package"
 windows_dir="$root/build/windows"
+arm64_dir="$root/build/arm64"
 
 "$root/scripts/install-deps.sh" dpkg-dev file lintian help2man appstream
 
@@ -23,11 +26,13 @@ windows_dir="$root/build/windows"
 QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release \
     QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
 nice "$root/scripts/build-windows.sh" QRWCompressor_VST3 QRWCompressor_Standalone qrw-render
+[ ! -f "$arm64_dir/CMakeCache.txt" ] || cmake "$arm64_dir" > /dev/null
+nice "$root/scripts/build-arm64.sh" QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
 
 rm -rf "$dist"
 mkdir -p "$dist"
 
-for build_dir in "$linux_dir" "$windows_dir"; do
+for build_dir in "$linux_dir" "$windows_dir" "$arm64_dir"; do
     staging="$build_dir/cpack"
     rm -rf "$staging"
     (cd "$build_dir" && cpack -B "$staging" > "$build_dir/cpack.log") ||
@@ -38,9 +43,10 @@ done
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$linux_dir/packaging/com.quarnwell.qrwcompressor.metainfo.xml"
 
-deb="$(find "$dist" -name '*.deb' -print -quit)"
-echo "== lintian $(basename "$deb")"
-lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+for deb in "$dist"/*.deb; do
+    echo "== lintian $(basename "$deb")"
+    lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+done
 
 for package in "$dist"/*; do
     echo "== $(basename "$package"): $(du -h "$package" | cut -f1)"
