@@ -410,7 +410,7 @@ void Editor::drainMeterFrames()
             fed[(size_t) i] = { frames[(size_t) i].inputDb, frames[(size_t) i].outputDb, frames[(size_t) i].gainReductionDb };
 
         history.push (fed.data(), n);
-        curve.setDetectorLevel (frames[(size_t) n - 1].inputDb);
+        curve.setDetectorLevel (frames[(size_t) n - 1].detectorDb);
     }
 
     const auto threshold = processorRef.apvts.getRawParameterValue ("cp_threshold")->load();

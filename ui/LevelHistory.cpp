@@ -217,16 +217,24 @@ void LevelHistory::paint (juce::Graphics& g)
 {
     const auto scale = getDesignScale (*this);
     const auto area = getPlotArea();
-    g.fillAll (background);
+
+    {
+        // The image covers the plot, grid included: only the labels' strip and the margins are
+        // filled, so that a frame of scrolling sets each pixel of the plot once.
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (image.isValid())
+            g.excludeClipRegion (area);
+
+        g.fillAll (background);
+    }
 
     g.setFont (monospacedFont (9.0f * scale, juce::Font::plain));
+    g.setColour (Palette::textDim);
 
     for (auto db = maxDb; db >= minDb; db -= gridStepDb)
     {
         const auto y = yForDb (db);
-        g.setColour (juce::Colours::white.withAlpha (0.07f));
-        g.drawHorizontalLine (juce::roundToInt (y), (float) area.getX(), (float) area.getRight());
-        g.setColour (Palette::textDim);
         g.drawText (juce::String (juce::roundToInt (db)), juce::Rectangle<float> (0.0f, y - 6.0f * scale, 22.0f * scale, 12.0f * scale),
                     juce::Justification::centredRight, false);
     }

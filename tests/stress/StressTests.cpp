@@ -231,6 +231,63 @@ TEST (Stress, MeterFramesFlowFromTheAudioThreadToAReaderWithoutTearing)
     EXPECT_GT (framesRead.load(), 0);
 }
 
+TEST (Stress, AnEditorWithTheGraphOpenedAndClosedWhileTheAudioThreadPublishes)
+{
+    // The audio thread at 96 kHz in blocks of 16 samples, a tone well over the threshold. The
+    // message thread opens the editor with its graph, lets it drain and paint for a few ticks and
+    // closes it again, over and over: the editor's listening flag comes and goes under the
+    // producer's feet.
+    Processor processor;
+    processor.prepareToPlay (96000.0, 16);
+
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 16);
+        juce::MidiBuffer midi;
+
+        while (running)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 16; ++i)
+                    buffer.setSample (c, i, (i % 2 == 0 ? 0.5f : -0.5f));
+
+            processor.processBlock (buffer, midi);
+        }
+    });
+
+    juce::Image image;
+    float deepestSeen = 0.0f;
+
+    for (int opened = 0; opened < 40; ++opened)
+    {
+        auto editor = std::unique_ptr<Editor> (dynamic_cast<Editor*> (processor.createEditor()));
+        ASSERT_NE (editor, nullptr);
+        editor->setGraphOpen (true);
+        EXPECT_TRUE (processor.meterFrames.isListening());
+
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            editor->timerCallback();
+            image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+            juce::Graphics g (image);
+            editor->paintEntireComponent (g, true);
+        }
+
+        deepestSeen = std::min (deepestSeen, editor->getHistory().getDeepestGainReductionDb());
+        editor.reset();
+        EXPECT_FALSE (processor.meterFrames.isListening()) << "a closed editor stops the frames";
+    }
+
+    running = false;
+    audio.join();
+
+    // -6 dBFS against the default -18 dB threshold at 3:1: several dB of reduction reached the graph.
+    EXPECT_LT (deepestSeen, -3.0f);
+}
+
 TEST (Stress, StateRestoredOnAHostThreadWhileTheEditorIsOpen)
 {
     // A host restores two projects in turn on a thread of its own, with the editor open. The
