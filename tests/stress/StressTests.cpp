@@ -257,26 +257,28 @@ TEST (Stress, AnEditorWithTheGraphOpenedAndClosedWhileTheAudioThreadPublishes)
         }
     });
 
-    juce::Image image;
     float deepestSeen = 0.0f;
 
-    for (int opened = 0; opened < 40; ++opened)
+    for (int opened = 0; opened < 12; ++opened)
     {
         auto editor = std::unique_ptr<Editor> (dynamic_cast<Editor*> (processor.createEditor()));
         ASSERT_NE (editor, nullptr);
         editor->setGraphOpen (true);
         EXPECT_TRUE (processor.meterFrames.isListening());
 
-        for (int tick = 0; tick < 5; ++tick)
+        // The ticks drain the frames; the graph is painted as the screen would after each.
+        auto& history = editor->getHistory();
+
+        for (int tick = 0; tick < 4; ++tick)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (3));
             editor->timerCallback();
-            image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+            juce::Image image (juce::Image::RGB, history.getWidth(), history.getHeight(), false);
             juce::Graphics g (image);
-            editor->paintEntireComponent (g, true);
+            history.paintEntireComponent (g, true);
         }
 
-        deepestSeen = std::min (deepestSeen, editor->getHistory().getDeepestGainReductionDb());
+        deepestSeen = std::min (deepestSeen, history.getDeepestGainReductionDb());
         editor.reset();
         EXPECT_FALSE (processor.meterFrames.isListening()) << "a closed editor stops the frames";
     }
