@@ -2,16 +2,17 @@
 # qrw-installer, which scripts/package.sh builds beside the zip. makensis packs the files of the
 # portable layout (the zip's, installed stripped into installer/files) by the script
 # cmake/windows/installer.nsi.in, with an icon and a side image made from the logo by rsvg-convert,
-# icotool and ImageMagick. Included by cmake/Packaging.cmake, which has configured the square icon
+# icotool and netpbm. Included by cmake/Packaging.cmake, which has configured the square icon
 # (packaging/qrw-compressor.svg) and read the logo.
 
 find_program(QRW_MAKENSIS makensis)
 find_program(QRW_RSVG_CONVERT rsvg-convert)
 find_program(QRW_ICOTOOL icotool)
-find_program(QRW_IMAGEMAGICK convert)
+find_program(QRW_PNGTOPNM pngtopnm)
+find_program(QRW_PPMTOBMP ppmtobmp)
 
-if(NOT QRW_MAKENSIS OR NOT QRW_RSVG_CONVERT OR NOT QRW_ICOTOOL OR NOT QRW_IMAGEMAGICK)
-    message(STATUS "makensis, rsvg-convert, icotool or ImageMagick not found: no Windows installer")
+if(NOT QRW_MAKENSIS OR NOT QRW_RSVG_CONVERT OR NOT QRW_ICOTOOL OR NOT QRW_PNGTOPNM OR NOT QRW_PPMTOBMP)
+    message(STATUS "makensis, rsvg-convert, icotool or netpbm not found: no Windows installer")
     return()
 endif()
 
@@ -41,7 +42,8 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/installer-side.svg.in" "${installer_im
 set(side_image "${installer_images}/side.bmp")
 add_custom_command(OUTPUT "${side_image}"
     COMMAND "${QRW_RSVG_CONVERT}" --output "${installer_images}/side.png" "${installer_images}/side.svg"
-    COMMAND "${QRW_IMAGEMAGICK}" "${installer_images}/side.png" -background "#1e2225" -flatten -type TrueColor "BMP3:${side_image}"
+    COMMAND sh -c "\"$1\" -mix -background rgb:1e/22/25 \"$2\" | \"$3\" -quiet -bpp 24 > \"$4\""
+            sh "${QRW_PNGTOPNM}" "${installer_images}/side.png" "${QRW_PPMTOBMP}" "${side_image}"
     DEPENDS "${installer_images}/side.svg"
     VERBATIM)
 
