@@ -28,11 +28,13 @@ host_suite="$windows_dir/tests/host/windows/qrw-host-tests_artefacts/Release/qrw
 
 "$root/scripts/install-deps.sh" wine64 libimage-exiftool-perl icoutils unzip xvfb
 
+passes=0
 failures=0
 check() {
     local what="$1"; shift
     if "$@"; then
         echo "  ok: $what"
+        passes=$((passes + 1))
     else
         echo "  FAILED: $what"
         failures=$((failures + 1))
@@ -192,5 +194,5 @@ check "nothing but the preset and its folders is left" \
          <(cd "$drive_c" && find "./$(realpath --relative-to="$drive_c" "$(unix_path "$app_data")")/Quarnwell" | sort)
 check "the preset is as it was saved" grep -qF "$(grep 'Before uninstalling' <<< "$first")" <<< "$left"
 
-echo "== $failures failed"
+echo "installer: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]
