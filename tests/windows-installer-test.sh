@@ -9,9 +9,12 @@
 #   - a preset saved by the installed qrw-render.exe into the user's application data, where the
 #     plug-in keeps them;
 #   - the same installer again: one entry, the same files;
+#   - an older version with two files that this one lacks (made from the build's configured script),
+#     then this installer over it: one entry, this version's, and exactly this version's files;
 #   - a silent uninstall through the entry's QuietUninstallString: every file, folder, shortcut and
 #     key it installed is gone, the preset is still there, and nothing else has changed.
-# The host suite is the Windows build's (scripts/test-windows.sh has built it).
+# The host suite is the Windows build's (scripts/test-windows.sh has built it), the script of the
+# older version the build's (scripts/package.sh has configured it and staged its files).
 # Usage: tests/windows-installer-test.sh [installer.exe]
 set -euo pipefail
 export LC_ALL=C
@@ -21,12 +24,14 @@ windows_dir="$root/build/windows"
 installer="${1:-$(find "$root/dist" -name 'QRW-Compressor-*-windows-x64-setup.exe' -print -quit)}"
 zip="$(find "$root/dist" -name 'QRW-Compressor-*-windows-x64.zip' -print -quit)"
 host_suite="$windows_dir/tests/host/windows/qrw-host-tests_artefacts/Release/qrw-host-tests.exe"
+script="$windows_dir/packaging/installer/installer.nsi"
 
 [ -f "$installer" ] || { echo "windows-installer-test: no installer: run scripts/package.sh first" >&2; exit 1; }
 [ -f "$zip" ] || { echo "windows-installer-test: no zip beside the installer" >&2; exit 1; }
 [ -f "$host_suite" ] || { echo "windows-installer-test: no Windows host suite: run scripts/test-windows.sh first" >&2; exit 1; }
+[ -f "$script" ] || { echo "windows-installer-test: no configured installer script: run scripts/package.sh first" >&2; exit 1; }
 
-"$root/scripts/install-deps.sh" wine64 libimage-exiftool-perl icoutils unzip xvfb
+"$root/scripts/install-deps.sh" wine64 libimage-exiftool-perl icoutils unzip xvfb nsis
 
 passes=0
 failures=0
@@ -45,6 +50,7 @@ check() {
 echo "== $(basename "$installer") itself"
 exif() { exiftool -s3 "-$1" "$installer"; }
 version="$(basename "$installer" | sed -E 's/^QRW-Compressor-(.*)-windows-x64-setup\.exe$/\1/')"
+export version
 check "its machine type is x64 ($(exif MachineType))" [ "$(exif MachineType)" = "AMD AMD64" ]
 check "CompanyName Quarnwell" [ "$(exif CompanyName)" = "Quarnwell" ]
 check "ProductName QRW Compressor" [ "$(exif ProductName)" = "QRW Compressor" ]
@@ -174,6 +180,38 @@ without_link_times() { sed -E 's/(\.lnk)\t.*$/\1/'; }
 check "the same files, folders and contents as after the first installation (the shortcut's times aside)" \
     diff <(without_link_times <<< "$first") <(installed_paths | without_link_times)
 check "the entry's values as before" [ "$(query DisplayVersion) $(query InstallLocation)" = "$version $app_folder" ]
+
+# ---------------------------------------------------------------------------------------------
+echo "== an older version with files this one lacks, then this installer over it"
+# The build's script as version 0.9.0, with a file in the application's folder and one in the
+# bundle that this version does not have, each removed by that version's own uninstaller.
+old="$windows_dir/installer-test/old"
+mkdir -p "$old"
+export old
+echo "0.9.0" > "$old/notes-0.9.txt"
+echo "{}" > "$old/moduleinfo-0.9.json"
+perl -0p \
+    -e 's/^!define VERSION "\Q$ENV{version}\E"$/!define VERSION "0.9.0"/m or die "VERSION";' \
+    -e 's/^(VI(?:Product|File)Version) ".*"$/$1 "0.9.0.0"/mg == 2 or die "VIVersion";' \
+    -e 's/^OutFile .*$/OutFile "$ENV{old}\/setup-0.9.0.exe"/m or die "OutFile";' \
+    -e 's/^SetCompressor .*$/SetCompressor zlib/m or die "SetCompressor";' \
+    -e 's/^(    File "\$\{FILES\}\/README.md")$/    File "$ENV{old}\/notes-0.9.txt"\n    SetOutPath "\$COMMONFILES64\\VST3\\\$\{BUNDLE\}\\Contents\\Resources"\n    File "$ENV{old}\/moduleinfo-0.9.json"\n    SetOutPath "\$INSTDIR"\n$1/m or die "File";' \
+    -e 's/^(    RMDir "\$COMMONFILES64\\VST3\\\$\{BUNDLE\}\\Contents")$/    Delete "\$COMMONFILES64\\VST3\\\$\{BUNDLE\}\\Contents\\Resources\\moduleinfo-0.9.json"\n    RMDir "\$COMMONFILES64\\VST3\\\$\{BUNDLE\}\\Contents\\Resources"\n$1/m or die "RMDir";' \
+    -e 's/^(    Delete "\$INSTDIR\\README.md")$/    Delete "\$INSTDIR\\notes-0.9.txt"\n$1/m or die "Delete";' \
+    "$script" > "$old/installer.nsi"
+makensis -V2 -WX "$old/installer.nsi"
+run "$old/setup-0.9.0.exe" /S
+"$wineserver" -w
+check "version 0.9.0 replaced this one: one entry, its own" [ "$(entries) $(query DisplayVersion)" = "1 0.9.0" ]
+check "with its two files" \
+    [ -f "$(unix_path "$app_folder")/notes-0.9.txt" -a -f "$(unix_path "$bundle")/Contents/Resources/moduleinfo-0.9.json" ]
+status=0
+run "$installer" /S || status=$?
+"$wineserver" -w
+check "this installer over it exits with 0 (it did with $status)" [ "$status" -eq 0 ]
+check "one entry, of version $version ($(entries), $(query DisplayVersion))" [ "$(entries) $(query DisplayVersion)" = "1 $version" ]
+check "exactly the files and folders of this version, none of the older one's" \
+    diff <(without_link_times <<< "$first") <(installed_paths | without_link_times)
 
 # ---------------------------------------------------------------------------------------------
 echo "== silent uninstall, with the entry's QuietUninstallString"
