@@ -220,9 +220,11 @@ echo "== silent uninstall, with the entry's QuietUninstallString"
 quiet="$(query QuietUninstallString)"
 uninstaller="${quiet#\"}"
 uninstaller="${uninstaller%%\"*}"
-read -r -a arguments <<< "${quiet#\"$uninstaller\"}"
-run "$uninstaller" "${arguments[@]}" || true
+read -r -a arguments <<< "${quiet#\""$uninstaller"\"}"
+status=0
+run "$uninstaller" "${arguments[@]}" || status=$?
 "$wineserver" -w
+check "the uninstaller exits with 0 (it did with $status)" [ "$status" -eq 0 ]
 left="$(installed_paths)"
 check "the uninstall key is gone" [ "$(entries)" -eq 0 ]
 echo "  left in drive C since before the installation:"
