@@ -48,13 +48,8 @@ add_custom_command(OUTPUT "${side_image}"
     VERBATIM)
 
 # The script, with the names and the version that the binaries' version resources carry.
-get_target_property(QRW_RC_COMPANY QRWCompressor JUCE_COMPANY_NAME)
-get_target_property(QRW_RC_PRODUCT QRWCompressor JUCE_PRODUCT_NAME)
-get_target_property(QRW_RC_VERSION QRWCompressor JUCE_VERSION)
-string(REPLACE "." ";" numbers "${QRW_RC_VERSION}")
-list(APPEND numbers 0 0 0 0)
-list(SUBLIST numbers 0 4 numbers)
-list(JOIN numbers "." QRW_RC_VERSION_DOTS)
+qrw_read_version_names()
+list(JOIN QRW_RC_VERSION_NUMBERS "." QRW_RC_VERSION_DOTS)
 
 set(QRW_INSTALLER_FILES "${CMAKE_BINARY_DIR}/installer/files")
 set(QRW_INSTALLER_OUTPUT "${CMAKE_BINARY_DIR}/QRW-Compressor-${PROJECT_VERSION}-windows-x64-setup.exe")
