@@ -112,7 +112,6 @@ void LevelHistory::clearHistory()
     nextColumn = 0;
     pending = {};
     previous = {};
-    pending.inputDb = pending.outputDb = -120.0f;
     columnGainReduction.assign ((size_t) std::max (0, area.getWidth()), 0.0f);
     repaint();
 }
