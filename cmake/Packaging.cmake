@@ -1,7 +1,8 @@
 # The packages, made by CPack (scripts/package.sh runs it into dist/):
 #   Linux:   qrw-compressor_<version>_amd64.deb and QRW-Compressor-<version>-linux-x86_64.tar.gz,
 #            and from the aarch64 cross build the same as _arm64.deb and -linux-aarch64.tar.gz
-#   Windows: QRW-Compressor-<version>-windows-x64.zip
+#   Windows: QRW-Compressor-<version>-windows-x64.zip (and the installer, which is not CPack's: see
+#            cmake/windows/Installer.cmake)
 #
 # The install rules come in two layouts: "system", the Debian package's, under /usr, and
 # "portable", the archives', with everything side by side in one folder.
@@ -39,6 +40,15 @@ function(qrw_install_program_as target destination name component)
             COMPONENT ${component})
 endfunction()
 
+# The icon: the logo on the editor's panel colours, square, as desktops want it (and, made into an
+# .ico, the Windows installer).
+file(READ "${PROJECT_SOURCE_DIR}/assets/qrw-logo.svg" logo)
+string(REGEX MATCH "viewBox=\"([^\"]*)\"" _ "${logo}")
+set(QRW_LOGO_VIEWBOX "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*<svg[^>]*>(.*)</svg>.*$" "\\1" QRW_LOGO_CONTENT "${logo}")
+configure_file("${qrw_packaging}/icon.svg.in" "${qrw_generated}/qrw-compressor.svg" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/qrw-logo.svg")
+
 if(WIN32)
     install(TARGETS QRWCompressor_VST3 LIBRARY DESTINATION "${qrw_product}.vst3/Contents/x86_64-win" COMPONENT portable)
     install(TARGETS QRWCompressor_Standalone qrw-render RUNTIME DESTINATION . COMPONENT portable)
@@ -46,6 +56,9 @@ if(WIN32)
 
     set(CPACK_GENERATOR ZIP)
     set(qrw_archive_platform windows-x64)
+
+    # The installer, which installs the same files where Windows hosts look for them.
+    include("${CMAKE_CURRENT_LIST_DIR}/windows/Installer.cmake")
 else()
     # The files that JUCE's build writes beside the LV2 module after the link.
     set(lv2_metadata "$<TARGET_FILE_DIR:QRWCompressor_LV2>/")
@@ -59,14 +72,6 @@ else()
     install(DIRECTORY "${lv2_metadata}" DESTINATION "${lv2_folder}" COMPONENT system FILES_MATCHING PATTERN "*.ttl")
     install(TARGETS qrw-render RUNTIME DESTINATION bin COMPONENT system)
     qrw_install_program_as(QRWCompressor_Standalone bin qrw-compressor system)
-
-    # The icon: the logo on the editor's panel colours, square, as desktops want it.
-    file(READ "${PROJECT_SOURCE_DIR}/assets/qrw-logo.svg" logo)
-    string(REGEX MATCH "viewBox=\"([^\"]*)\"" _ "${logo}")
-    set(QRW_LOGO_VIEWBOX "${CMAKE_MATCH_1}")
-    string(REGEX REPLACE "^.*<svg[^>]*>(.*)</svg>.*$" "\\1" QRW_LOGO_CONTENT "${logo}")
-    configure_file("${qrw_packaging}/icon.svg.in" "${qrw_generated}/qrw-compressor.svg" @ONLY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/qrw-logo.svg")
 
     install(FILES "${qrw_packaging}/qrw-compressor.desktop" DESTINATION share/applications COMPONENT system)
     install(FILES "${qrw_generated}/qrw-compressor.svg" DESTINATION share/icons/hicolor/scalable/apps COMPONENT system)

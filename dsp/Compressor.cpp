@@ -35,6 +35,8 @@ void Compressor::prepare (double newSampleRate) noexcept
     controlInterval = std::max (1, (int) std::lround (sampleRate / 1000.0));
     tickCounter = 0;
     lastScFrequency = -1.0f;
+    reportedGainDb = 0.0f;
+    reportedLevelDb = -120.0f;
 
     for (int c = 0; c < 2; ++c)
     {
@@ -97,6 +99,10 @@ void Compressor::process (float* const* channels, int numChannels, int numSample
     }
 
     resetNonFiniteState();
+
+    if (loudestTickLevel >= 0.0)
+        reportedLevelDb = (float) (20.0 * std::log10 (std::max (loudestTickLevel, 0.000001)));
+
     reportedGainDb = (float) (numChannels == 2 ? std::min (envelopeDb[0], envelopeDb[1]) : envelopeDb[0]);
 }
 
@@ -113,6 +119,7 @@ void Compressor::processSamples (float* const* channels, const float* const* det
     double z1[2] { scState.z1[0], scState.z1[1] };
     double z2[2] { scState.z2[0], scState.z2[1] };
     auto ticks = tickCounter;
+    auto loudest = -1.0;
 
     // The envelope only changes at ticks, so its linear gain is refreshed there too.
     double targetGain[2] {};
@@ -149,6 +156,7 @@ void Compressor::processSamples (float* const* channels, const float* const* det
                 // with its linked peak.
                 const auto ownPeak = numDetected == numChannels ? peaks[c] : linkedPeak;
                 const auto level = constants.unlinked * ownPeak + constants.link * linkedPeak;
+                loudest = std::max (loudest, level);
                 const auto levelDb = 20.0 * std::log10 (std::max (level, 0.000001));
                 const auto target = computeGainDb (levelDb, (double) settings.thresholdDb,
                                                    (double) settings.ratio, (double) settings.kneeDb);
@@ -178,6 +186,7 @@ void Compressor::processSamples (float* const* channels, const float* const* det
     }
 
     tickCounter = ticks;
+    loudestTickLevel = loudest;
 }
 
 void Compressor::resetNonFiniteState() noexcept

@@ -59,6 +59,10 @@ public:
     /** The block's gain change in dB (0 or negative, without make-up): the smaller envelope. */
     float reportedGainDb = 0.0f;
 
+    /** The loudest level the gain computer was given at the block's control ticks, in dB (down to
+        -120): where the signal sits on the static curve. A block without a tick leaves it. */
+    float reportedLevelDb = -120.0f;
+
 private:
     struct BlockConstants;
 
@@ -77,6 +81,7 @@ private:
     double envelopeDb[2] {};
     double peak[2] {};
     double appliedGain[2] {};
+    double loudestTickLevel = -1.0; // the block's, negative when it had no tick
     BiquadCoefficients scCoefficients;
     BiquadState scState;
 };

@@ -210,17 +210,8 @@ Editor::Editor (EditableProcessor& owner)
         graphOpen = EditorScale::readGraphOpen (processorRef.apvts.state);
     }
 
-    graphButton.setToggleState (graphOpen, juce::dontSendNotification);
-    history.setVisible (graphOpen);
-    curve.setVisible (graphOpen);
-
-    for (auto& button : spanButtons)
-        button.setVisible (graphOpen);
-
-    processorRef.meterFrames.setListening (graphOpen);
-
-    // The host and the grip resize the window through the constrainer.
-    updateConstrainer();
+    // The switch, the drawer's parts, the frames and the host's and grip's limits follow it.
+    showGraphState();
     setResizable (true, false);
 
     const auto size = EditorScale::sizeFor (keptScale(), graphOpen);
@@ -382,21 +373,28 @@ void Editor::setGraphOpen (bool shouldBeOpen)
         EditorScale::writeGraphOpen (processorRef.apvts.state, graphOpen);
     }
 
+    history.setTimeSpan (history.getSeconds(), processorRef.meterFrames.getFramesPerSecond());
+    showGraphState();
+
+    // The window grows or shrinks by the drawer at the same scale; the host is asked for it.
+    const auto size = EditorScale::sizeFor (keptScaleNow, graphOpen);
+    setSize (size.x, size.y);
+    resized();
+    repaint();
+}
+
+void Editor::showGraphState()
+{
     graphButton.setToggleState (graphOpen, juce::dontSendNotification);
     processorRef.meterFrames.setListening (graphOpen);
-    history.setTimeSpan (history.getSeconds(), processorRef.meterFrames.getFramesPerSecond());
     history.setVisible (graphOpen);
     curve.setVisible (graphOpen);
 
     for (auto& button : spanButtons)
         button.setVisible (graphOpen);
 
-    // The window grows or shrinks by the drawer at the same scale; the host is asked for it.
+    // The host and the grip resize the window through the constrainer.
     updateConstrainer();
-    const auto size = EditorScale::sizeFor (keptScaleNow, graphOpen);
-    setSize (size.x, size.y);
-    resized();
-    repaint();
 }
 
 void Editor::drainMeterFrames()
@@ -410,7 +408,7 @@ void Editor::drainMeterFrames()
             fed[(size_t) i] = { frames[(size_t) i].inputDb, frames[(size_t) i].outputDb, frames[(size_t) i].gainReductionDb };
 
         history.push (fed.data(), n);
-        curve.setDetectorLevel (frames[(size_t) n - 1].inputDb);
+        curve.setDetectorLevel (frames[(size_t) n - 1].detectorDb);
     }
 
     const auto threshold = processorRef.apvts.getRawParameterValue ("cp_threshold")->load();

@@ -150,6 +150,10 @@ private:
         open or closed. */
     void updateConstrainer();
 
+    /** The switch, the drawer's parts, whether frames are published, and the size limits: as
+        graphOpen says. */
+    void showGraphState();
+
     /** The drained meter frames into the history, and the curve's dot. */
     void drainMeterFrames();
 

@@ -14,6 +14,7 @@ struct MeterFrame
     float inputDb = -120.0f;        ///< the input's peak
     float outputDb = -120.0f;       ///< the output's peak
     float gainReductionDb = 0.0f;   ///< the gain change, 0 or negative, without make-up
+    float detectorDb = -120.0f;     ///< the loudest level the gain computer was given
 };
 
 /** Meter frames from the audio thread to the editor: one producer, one consumer, no lock and no

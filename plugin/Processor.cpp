@@ -129,6 +129,7 @@ void Processor::publishMeterFrames (const float* const* input, const float* cons
         }
 
         pendingFrame.gainReductionDb = std::min (pendingFrame.gainReductionDb, compressor.reportedGainDb);
+        pendingFrame.detectorDb = std::max (pendingFrame.detectorDb, compressor.reportedLevelDb);
         pendingSamples += count;
         start += count;
 

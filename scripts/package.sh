@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Builds the three packages into dist/ with CPack (see cmake/Packaging.cmake):
+# Builds the packages into dist/ with CPack (see cmake/Packaging.cmake), and the Windows installer:
 #   qrw-compressor_<version>_amd64.deb                 VST3 and LV2 plug-ins, both programs with their
 #                                                      manual pages, desktop entry, AppStream metainfo
 #   QRW-Compressor-<version>-linux-x86_64.tar.gz      the two bundles and both programs, portable
-#   QRW-Compressor-<version>-windows-x64.zip          the Windows VST3 bundle and both .exe files
 #   qrw-compressor_<version>_arm64.deb and
 #   QRW-Compressor-<version>-linux-aarch64.tar.gz     the same two for Linux on arm64
+#   QRW-Compressor-<version>-windows-x64.zip          the Windows VST3 bundle and both .exe files
+#   QRW-Compressor-<version>-windows-x64-setup.exe    the same files in a Windows installer (NSIS),
+#                                                      which puts them where Windows hosts look
 # The Linux Release build is made in build/package, the Windows one in build/windows
-# (scripts/build-windows.sh), the arm64 one in build/arm64 (scripts/build-arm64.sh). The Debian package must pass lintian without errors or warnings, and
-# its AppStream metainfo appstreamcli's validation.
+# (scripts/build-windows.sh), the arm64 one in build/arm64 (scripts/build-arm64.sh). The Debian
+# packages must pass lintian without errors or warnings, and their AppStream metainfo
+# appstreamcli's validation.
+# The binaries are stripped with SOURCE_DATE_EPOCH at the last commit's time, so that the
+# timestamps strip writes into the Windows binaries are the same in the zip and in the installer.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,7 +22,10 @@ linux_dir="$root/build/package"
 windows_dir="$root/build/windows"
 arm64_dir="$root/build/arm64"
 
-"$root/scripts/install-deps.sh" dpkg-dev file lintian help2man appstream
+"$root/scripts/install-deps.sh" dpkg-dev file lintian help2man appstream nsis librsvg2-bin icoutils netpbm
+
+SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2> /dev/null || date +%s)"
+export SOURCE_DATE_EPOCH
 
 # The Linux build that the packages are made from: Release, without tests and benchmarks. A build
 # configured before help2man was installed (by the Windows build, for its Linux reference) looks
@@ -25,6 +33,8 @@ arm64_dir="$root/build/arm64"
 [ ! -f "$linux_dir/CMakeCache.txt" ] || cmake "$linux_dir" > /dev/null
 QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release \
     QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
+# Likewise the Windows build, configured before the installer's tools were there.
+[ ! -f "$windows_dir/CMakeCache.txt" ] || cmake "$windows_dir" > /dev/null
 nice "$root/scripts/build-windows.sh" QRWCompressor_VST3 QRWCompressor_Standalone qrw-render
 [ ! -f "$arm64_dir/CMakeCache.txt" ] || cmake "$arm64_dir" > /dev/null
 nice "$root/scripts/build-arm64.sh" QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
@@ -40,6 +50,12 @@ for build_dir in "$linux_dir" "$windows_dir" "$arm64_dir"; do
     find "$staging" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) -exec mv -t "$dist" {} +
 done
 
+# The installer, with the same files as the zip (cmake/windows/Installer.cmake).
+rm -f "$windows_dir"/QRW-Compressor-*-windows-x64-setup.exe
+nice cmake --build "$windows_dir" --target qrw-installer > "$windows_dir/installer.log" ||
+    { cat "$windows_dir/installer.log" >&2; exit 1; }
+mv -t "$dist" "$windows_dir"/QRW-Compressor-*-windows-x64-setup.exe
+
 echo "== appstreamcli validate"
 appstreamcli validate --no-net "$linux_dir/packaging/com.quarnwell.qrwcompressor.metainfo.xml"
 
@@ -53,6 +69,7 @@ for package in "$dist"/*; do
     case "$package" in
         *.deb) dpkg-deb --info "$package" | sed -n 's/^ \(Depends\|Installed-Size\):/  \1:/p'
                dpkg-deb --contents "$package" | sed -E 's/^([^ ]+ +){5}/  /' ;;
+        *.exe) echo "  the zip's files; tests/windows-installer-test.sh installs and removes it under Wine" ;;
         *)     (cd "$dist" && cmake -E tar tf "$package") | sed 's/^/  /' ;;
     esac
 done

@@ -231,6 +231,7 @@ struct KeyCase
     int keyChannels;        // 0: no key routed, the main input is heard
     float mainLevel, keyLevel;
     double expectedGainDb;  // per channel, after settling
+    double expectedLevelDb; // what the gain computer is given
 };
 
 std::ostream& operator<< (std::ostream& os, const KeyCase& c) { return os << c.name; }
@@ -277,15 +278,23 @@ TEST_P (KeyedDetection, TheGainFollowsWhatTheDetectorHears)
 
     for (size_t ch = 0; ch < main.size(); ++ch)
         EXPECT_NEAR (20.0 * std::log10 (main[ch].back() / c.mainLevel), c.expectedGainDb, 0.01) << "channel " << ch;
+
+    EXPECT_NEAR (compressor.reportedLevelDb, c.expectedLevelDb, 0.01);
+
+    // A block shorter than a control interval has no tick: the reported level stays.
+    std::vector<float> silence (10, 0.0f);
+    float* silent[] { silence.data(), silence.data() };
+    compressor.process (silent, c.mainChannels, 10, settings);
+    EXPECT_NEAR (compressor.reportedLevelDb, c.expectedLevelDb, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, KeyedDetection, testing::Values (
-    KeyCase { "KeyLouderThanMain", 2, 2, 0.01f, 0.398107f, -9.0 },    // main -40 dB, key -8 dB
-    KeyCase { "KeyQuieterThanMain", 2, 2, 0.398107f, 0.01f, 0.0 },    // key under the threshold
-    KeyCase { "MonoKeyOnStereoMain", 2, 1, 0.01f, 0.398107f, -9.0 },
-    KeyCase { "StereoKeyOnMonoMain", 1, 2, 0.01f, 0.398107f, -9.0 },
-    KeyCase { "SilentKey", 2, 2, 0.398107f, 0.0f, 0.0 },
-    KeyCase { "NoKeyHearsTheMain", 2, 0, 0.398107f, 0.0f, -9.0 }),
+    KeyCase { "KeyLouderThanMain", 2, 2, 0.01f, 0.398107f, -9.0, -8.0 },    // main -40 dB, key -8 dB
+    KeyCase { "KeyQuieterThanMain", 2, 2, 0.398107f, 0.01f, 0.0, -40.0 },   // key under the threshold
+    KeyCase { "MonoKeyOnStereoMain", 2, 1, 0.01f, 0.398107f, -9.0, -8.0 },
+    KeyCase { "StereoKeyOnMonoMain", 1, 2, 0.01f, 0.398107f, -9.0, -8.0 },
+    KeyCase { "SilentKey", 2, 2, 0.398107f, 0.0f, 0.0, -120.0 },
+    KeyCase { "NoKeyHearsTheMain", 2, 0, 0.398107f, 0.0f, -9.0, -8.0 }),
     [] (const testing::TestParamInfo<KeyCase>& param) { return std::string (param.param.name); });
 
 TEST (KeyedDetection, NonFiniteKeySamplesAreSilence)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace cp
@@ -47,6 +48,11 @@ struct CurveSetting
     float thresholdDb, ratio, kneeDb, makeupDb;
     bool autoGain;
 };
+
+std::ostream& operator<< (std::ostream& os, const CurveSetting& s)
+{
+    return os << "T" << s.thresholdDb << "_R" << s.ratio << "_W" << s.kneeDb << "_M" << s.makeupDb << (s.autoGain ? "_auto" : "");
+}
 
 class TransferCurveDrawing : public testing::TestWithParam<CurveSetting> {};
 

@@ -83,6 +83,7 @@ TEST (MeterFrames, TheProcessorPublishesAFrameEveryFewMillisecondsOnlyWhileSomeo
         for (const auto& frame : frames)
         {
             EXPECT_NEAR (frame.inputDb, -6.02f, 0.1f);
+            EXPECT_NEAR (frame.detectorDb, -6.02f, 0.1f) << "the curve's dot is where the detector is";
             EXPECT_LT (frame.gainReductionDb, -3.0f);
             EXPECT_GT (frame.outputDb, frame.inputDb + frame.gainReductionDb - 1.0f);
         }

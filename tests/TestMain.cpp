@@ -15,7 +15,11 @@ int main (int argc, char** argv)
     // folder of the run's own, so that what a test finds beside the preset folder is its own.
     const cp::test::TemporaryFolder home;
     const auto presets = home.get().getChildFile ("Presets");
+   #if defined(_WIN32)
+    _putenv_s ("QRW_PRESET_DIR", presets.getFullPathName().toRawUTF8());
+   #else
     setenv ("QRW_PRESET_DIR", presets.getFullPathName().toRawUTF8(), 1);
+   #endif
 
     testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

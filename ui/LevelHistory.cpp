@@ -112,7 +112,6 @@ void LevelHistory::clearHistory()
     nextColumn = 0;
     pending = {};
     previous = {};
-    pending.inputDb = pending.outputDb = -120.0f;
     columnGainReduction.assign ((size_t) std::max (0, area.getWidth()), 0.0f);
     repaint();
 }
@@ -145,28 +144,50 @@ void LevelHistory::push (const Frame* frames, int numFrames)
         repaint (getPlotArea());
 }
 
+namespace
+{
+/** Blends an opaque colour over column x of `pixels` from `top` to `bottom` (in pixels; a partly
+    covered pixel at either end takes the colour by how much of it is covered). */
+void fillColumnSpan (juce::Image::BitmapData& pixels, int x, float top, float bottom, juce::Colour colour)
+{
+    const auto first = std::max (0, (int) std::floor (top));
+    const auto last = std::min (pixels.height - 1, (int) std::ceil (bottom) - 1);
+
+    for (int y = first; y <= last; ++y)
+    {
+        const auto coverage = std::min (bottom, (float) y + 1.0f) - std::max (top, (float) y);
+
+        if (coverage >= 1.0f)
+            pixels.setPixelColour (x, y, colour);
+        else if (coverage > 0.0f)
+            pixels.setPixelColour (x, y, pixels.getPixelColour (x, y).interpolatedWith (colour, coverage));
+    }
+}
+} // namespace
+
 void LevelHistory::clearColumn (int x)
 {
-    const auto height = image.getHeight();
+    // Pixels are written through one BitmapData per column: Image::setPixelAt makes one for
+    // every pixel, and a Graphics context costs more than the column it draws.
+    juce::Image::BitmapData pixels (image, x, 0, 1, image.getHeight(), juce::Image::BitmapData::writeOnly);
     const auto top = (float) getPlotArea().getY();
     const auto grid = background.overlaidWith (juce::Colours::white.withAlpha (0.07f));
 
-    for (int y = 0; y < height; ++y)
-        image.setPixelAt (x, y, background);
+    for (int y = 0; y < pixels.height; ++y)
+        pixels.setPixelColour (0, y, background);
 
     for (auto db = maxDb; db >= minDb; db -= gridStepDb)
     {
         const auto y = juce::roundToInt (yForDb (db) - top);
 
-        if (juce::isPositiveAndBelow (y, height))
-            image.setPixelAt (x, y, grid);
+        if (juce::isPositiveAndBelow (y, pixels.height))
+            pixels.setPixelColour (0, y, grid);
     }
 }
 
 void LevelHistory::drawColumn (const Frame& column)
 {
     const auto width = image.getWidth();
-    const auto height = image.getHeight();
 
     // The image is a ring of columns: the new one replaces the oldest, and paint() shows the
     // ring from the oldest column on, so nothing already drawn is moved.
@@ -179,17 +200,15 @@ void LevelHistory::drawColumn (const Frame& column)
     const auto top = (float) getPlotArea().getY();
     const auto yIn = [this, top] (float db) { return yForDb (db) - top; };
 
-    juce::Graphics g (image);
+    juce::Image::BitmapData pixels (image, x, 0, 1, image.getHeight(), juce::Image::BitmapData::readWrite);
 
     // The input: a dim area up from the bottom.
-    g.setColour (background.overlaidWith (inputColour));
-    g.fillRect (juce::Rectangle<float> ((float) x, yIn (column.inputDb), 1.0f, (float) height - yIn (column.inputDb)));
+    fillColumnSpan (pixels, 0, yIn (column.inputDb), (float) pixels.height, background.overlaidWith (inputColour));
 
     // The output and the gain reduction as lines: each column joins its value to the last one's.
-    const auto segment = [&g, x] (float from, float to, juce::Colour colour)
+    const auto segment = [&pixels] (float from, float to, juce::Colour colour)
     {
-        g.setColour (colour);
-        g.fillRect (juce::Rectangle<float> ((float) x, std::min (from, to) - 0.75f, 1.0f, std::abs (to - from) + 1.5f));
+        fillColumnSpan (pixels, 0, std::min (from, to) - 0.75f, std::max (from, to) + 0.75f, colour);
     };
 
     if (column.outputDb > minDb)
@@ -217,16 +236,24 @@ void LevelHistory::paint (juce::Graphics& g)
 {
     const auto scale = getDesignScale (*this);
     const auto area = getPlotArea();
-    g.fillAll (background);
+
+    {
+        // The image covers the plot, grid included: only the labels' strip and the margins are
+        // filled, so that a frame of scrolling sets each pixel of the plot once.
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (image.isValid())
+            g.excludeClipRegion (area);
+
+        g.fillAll (background);
+    }
 
     g.setFont (monospacedFont (9.0f * scale, juce::Font::plain));
+    g.setColour (Palette::textDim);
 
     for (auto db = maxDb; db >= minDb; db -= gridStepDb)
     {
         const auto y = yForDb (db);
-        g.setColour (juce::Colours::white.withAlpha (0.07f));
-        g.drawHorizontalLine (juce::roundToInt (y), (float) area.getX(), (float) area.getRight());
-        g.setColour (Palette::textDim);
         g.drawText (juce::String (juce::roundToInt (db)), juce::Rectangle<float> (0.0f, y - 6.0f * scale, 22.0f * scale, 12.0f * scale),
                     juce::Justification::centredRight, false);
     }
@@ -241,11 +268,19 @@ void LevelHistory::paint (juce::Graphics& g)
             g.drawImage (image, area.getX() + older, area.getY(), nextColumn, image.getHeight(), 0, 0, nextColumn, image.getHeight());
     }
 
-    // The threshold, and its value while it is dragged.
+    // The threshold, and its value while it is dragged. Its dashes are filled as rectangles:
+    // stroking a dash pattern builds a path for every dash, on every frame of scrolling.
     const auto y = yForDb (thresholdDb);
+    const auto thickness = dragging ? 1.5f : 1.0f;
+    const auto dash = 5.0f * scale, gap = 3.0f * scale;
     g.setColour (Palette::text.withAlpha (dragging ? 0.9f : 0.55f));
-    const float dashes[] { 5.0f * scale, 3.0f * scale };
-    g.drawDashedLine ({ (float) area.getX(), y, (float) area.getRight(), y }, dashes, 2, dragging ? 1.5f : 1.0f);
+
+    juce::RectangleList<float> dashes;
+
+    for (auto x = (float) area.getX(); x < (float) area.getRight(); x += dash + gap)
+        dashes.addWithoutMerging ({ x, y - thickness / 2.0f, std::min (dash, (float) area.getRight() - x), thickness });
+
+    g.fillRectList (dashes);
 
     if (dragging)
     {

@@ -42,9 +42,21 @@ void TransferCurve::setDetectorLevel (float levelDb)
 
     if (std::abs (levelDb - detectorDb) >= pixelDb || ((levelDb < minDb) != (detectorDb < minDb)))
     {
+        // Only where the dot was and where it goes are painted again.
+        repaint (getDotBounds().getSmallestIntegerContainer().expanded (1));
         detectorDb = levelDb;
-        repaint();
+        repaint (getDotBounds().getSmallestIntegerContainer().expanded (1));
     }
+}
+
+juce::Rectangle<float> TransferCurve::getDotBounds() const
+{
+    if (outputForInput == nullptr || detectorDb < minDb)
+        return {};
+
+    const auto radius = 4.0f * getDesignScale (*this);
+    const auto level = std::min (detectorDb, maxDb);
+    return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (positionFor (level, outputForInput (level)));
 }
 
 void TransferCurve::refresh()
@@ -83,15 +95,11 @@ void TransferCurve::paint (juce::Graphics& g)
 
     g.drawImageAt (cached, 0, 0);
 
-    if (outputForInput != nullptr && detectorDb >= minDb)
+    if (const auto dot = getDotBounds(); ! dot.isEmpty())
     {
-        const auto scale = getDesignScale (*this);
-        const auto level = std::min (detectorDb, maxDb);
-        const auto dot = positionFor (level, outputForInput (level));
-        const auto radius = 4.0f * scale;
         g.reduceClipRegion (getPlotArea().toNearestIntEdges());
         g.setColour (Palette::pointer);
-        g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (dot));
+        g.fillEllipse (dot);
     }
 }
 

@@ -47,6 +47,9 @@ public:
     static juce::Colour curveColour();
 
 private:
+    /** Where the dot is drawn; empty when there is none. */
+    juce::Rectangle<float> getDotBounds() const;
+
     /** The grid, the lines and the curve, without the dot. */
     void paintCurve (juce::Graphics& g) const;
 

@@ -2,20 +2,25 @@
 # targets exist: the version resource and application manifest of each Windows binary, and the
 # wrapper that runs the build's Windows programs under Wine.
 
+# Sets QRW_RC_COMPANY, QRW_RC_PRODUCT and QRW_RC_VERSION to the plug-in's company, product name
+# and version as juce_add_plugin was given them, and QRW_RC_VERSION_NUMBERS to the version's four
+# numbers (1.0.0 is 1;0;0;0), as version resources carry them.
+macro(qrw_read_version_names)
+    get_target_property(QRW_RC_COMPANY QRWCompressor JUCE_COMPANY_NAME)
+    get_target_property(QRW_RC_PRODUCT QRWCompressor JUCE_PRODUCT_NAME)
+    get_target_property(QRW_RC_VERSION QRWCompressor JUCE_VERSION)
+    string(REPLACE "." ";" QRW_RC_VERSION_NUMBERS "${QRW_RC_VERSION}")
+    list(APPEND QRW_RC_VERSION_NUMBERS 0 0 0 0)
+    list(SUBLIST QRW_RC_VERSION_NUMBERS 0 4 QRW_RC_VERSION_NUMBERS)
+endmacro()
+
 # Gives `target` the version resource and manifest of cmake/windows/version.rc.in, with the
 # plug-in's company, product name and version as juce_add_plugin was given them.
 # file_type: VFT_DLL or VFT_APP. Windows reads a module's manifest from resource 2 and a
 # program's from resource 1.
 function(qrw_add_version_resource target description file_type)
-    get_target_property(QRW_RC_COMPANY QRWCompressor JUCE_COMPANY_NAME)
-    get_target_property(QRW_RC_PRODUCT QRWCompressor JUCE_PRODUCT_NAME)
-    get_target_property(QRW_RC_VERSION QRWCompressor JUCE_VERSION)
-
-    # The fixed version has four numbers: 1.0.0 is 1,0,0,0.
-    string(REPLACE "." ";" numbers "${QRW_RC_VERSION}")
-    list(APPEND numbers 0 0 0 0)
-    list(SUBLIST numbers 0 4 numbers)
-    list(JOIN numbers "," QRW_RC_VERSION_COMMAS)
+    qrw_read_version_names()
+    list(JOIN QRW_RC_VERSION_NUMBERS "," QRW_RC_VERSION_COMMAS)
 
     set(QRW_RC_DESCRIPTION "${description}")
     set(QRW_RC_FILE_TYPE "${file_type}")

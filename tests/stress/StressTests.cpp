@@ -231,6 +231,65 @@ TEST (Stress, MeterFramesFlowFromTheAudioThreadToAReaderWithoutTearing)
     EXPECT_GT (framesRead.load(), 0);
 }
 
+TEST (Stress, AnEditorWithTheGraphOpenedAndClosedWhileTheAudioThreadPublishes)
+{
+    // The audio thread at 96 kHz in blocks of 16 samples, a tone well over the threshold. The
+    // message thread opens the editor with its graph, lets it drain and paint for a few ticks and
+    // closes it again, over and over: the editor's listening flag comes and goes under the
+    // producer's feet.
+    Processor processor;
+    processor.prepareToPlay (96000.0, 16);
+
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 16);
+        juce::MidiBuffer midi;
+
+        while (running)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 16; ++i)
+                    buffer.setSample (c, i, (i % 2 == 0 ? 0.5f : -0.5f));
+
+            processor.processBlock (buffer, midi);
+        }
+    });
+
+    float deepestSeen = 0.0f;
+
+    for (int opened = 0; opened < 12; ++opened)
+    {
+        auto editor = std::unique_ptr<Editor> (dynamic_cast<Editor*> (processor.createEditor()));
+        ASSERT_NE (editor, nullptr);
+        editor->setGraphOpen (true);
+        EXPECT_TRUE (processor.meterFrames.isListening());
+
+        // The ticks drain the frames; the graph is painted as the screen would after each.
+        auto& history = editor->getHistory();
+
+        for (int tick = 0; tick < 4; ++tick)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            editor->timerCallback();
+            juce::Image image (juce::Image::RGB, history.getWidth(), history.getHeight(), false);
+            juce::Graphics g (image);
+            history.paintEntireComponent (g, true);
+        }
+
+        deepestSeen = std::min (deepestSeen, history.getDeepestGainReductionDb());
+        editor.reset();
+        EXPECT_FALSE (processor.meterFrames.isListening()) << "a closed editor stops the frames";
+    }
+
+    running = false;
+    audio.join();
+
+    // -6 dBFS against the default -18 dB threshold at 3:1: several dB of reduction reached the graph.
+    EXPECT_LT (deepestSeen, -3.0f);
+}
+
 TEST (Stress, StateRestoredOnAHostThreadWhileTheEditorIsOpen)
 {
     // A host restores two projects in turn on a thread of its own, with the editor open. The
