@@ -35,9 +35,11 @@ section_start=$SECONDS
 
 # ---------------------------------------------------------------------------------------------
 section "qrw-tests under qemu: the DSP, processor and state tests"
-"${qemu[@]}" "$build_dir/qrw-tests" --gtest_brief=1 \
-    --gtest_filter='-Editor*:*/Editor*:FocusRings.*' 2>&1 | tail -n 5 | tee "$work/qrw-tests.txt" || true
-grep -q '^\[  PASSED  \]' "$work/qrw-tests.txt" && ! grep -q '^\[  FAILED  \]' "$work/qrw-tests.txt" || status=1
+"${qemu[@]}" "$build_dir/tests/qrw-tests" --gtest_brief=1 \
+    --gtest_filter='-Editor*:*/Editor*:FocusRings.*' > "$work/qrw-tests.txt" 2>&1 || true
+tail -n 5 "$work/qrw-tests.txt"
+grep -q '^\[  PASSED  \]' "$work/qrw-tests.txt" && ! grep -q '^\[  FAILED  \]' "$work/qrw-tests.txt" ||
+    { echo "  qrw-tests failed under qemu (see $work/qrw-tests.txt)"; status=1; }
 
 # ---------------------------------------------------------------------------------------------
 section "every factory preset, aarch64 against x86-64, byte for byte"
@@ -80,8 +82,10 @@ lv2_folder="$(dirname "$(find "$build_dir/QRWCompressor_artefacts" -name '*.lv2'
 # suite's reference renders come from the x86-64 qrw-render (the same samples, shown above): a
 # program started from inside the emulator runs as a program of the machine.
 QRW_HOST_RENDER_TOOL="$x86_render" LV2_PATH="$lv2_folder" "${qemu[@]}" "$host_tests" --gtest_brief=1 \
-    --gtest_filter='-*EditorOnTheDisplay*:*Allocat*' 2>&1 | tail -n 5 | tee "$work/host-tests.txt" || true
-grep -q '^\[  PASSED  \]' "$work/host-tests.txt" && ! grep -q '^\[  FAILED  \]' "$work/host-tests.txt" || status=1
+    --gtest_filter='-*EditorOnTheDisplay*:*Allocat*' > "$work/host-tests.txt" 2>&1 || true
+tail -n 5 "$work/host-tests.txt"
+grep -q '^\[  PASSED  \]' "$work/host-tests.txt" && ! grep -q '^\[  FAILED  \]' "$work/host-tests.txt" ||
+    { echo "  the host-level suite failed under qemu (see $work/host-tests.txt)"; status=1; }
 
 # ---------------------------------------------------------------------------------------------
 section "the shipped aarch64 binaries"

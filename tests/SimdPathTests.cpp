@@ -295,7 +295,7 @@ protected:
     void SetUp() override
     {
         if (! cpuSupportsAvx())
-            GTEST_SKIP() << "this CPU has no AVX: only the SSE2 path runs here";
+            GTEST_SKIP() << "no AVX on this machine: only the " << getChosenSimdPathName() << " path runs here";
     }
 };
 
