@@ -3,6 +3,9 @@
 # UndefinedBehaviorSanitizer (LeakSanitizer included), then the concurrency stress test under
 # ThreadSanitizer. Any report fails the run. The AddressSanitizer build also holds the libFuzzer
 # targets that scripts/fuzz.sh runs.
+# The guide's figures (Figures.*) are left out of the AddressSanitizer run: they measure long
+# signals through the same processor the other tests run, and under the sanitizers that took half
+# of the run's time.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +22,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
 QRW_CMAKE_ARGS="$common -DQRW_SANITIZERS=address,undefined -DQRW_BUILD_FUZZERS=ON" \
     "$root/scripts/build.sh" "$root/build/asan" Debug
-ctest --test-dir "$root/build/asan" --output-on-failure -j2
+ctest --test-dir "$root/build/asan" --output-on-failure -j2 --exclude-regex '^Figures\.'
 
 echo "== ThreadSanitizer: the concurrency stress test"
 QRW_CMAKE_ARGS="$common -DQRW_SANITIZERS=thread" \

@@ -244,6 +244,15 @@ std::array<float, 4> lanesOf (simd::Float4 v)
     return lanes;
 }
 
+/** A value the optimiser cannot see through. GCC folds vector instructions on constants by C's
+    rules, not the instruction's (its truncation saturates and takes a NaN to 0, as SSE2's does
+    not), so the operations under test must see run-time values. */
+float atRunTime (float x)
+{
+    volatile float opaque = x;
+    return opaque;
+}
+
 /** The bits of a float, to tell zeros and NaNs apart. */
 std::uint32_t bitsOf (float x)
 {
@@ -270,8 +279,10 @@ TEST (SimdVector, FollowsSse2WhereTheInstructionSetsDiffer)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.a) + " and " + std::to_string (c.b));
-        const auto minimum = lanesOf (simd::minimum (simd::broadcast (c.a), simd::broadcast (c.b)))[0];
-        const auto maximum = lanesOf (simd::maximum (simd::broadcast (c.a), simd::broadcast (c.b)))[0];
+        const auto a = simd::broadcast (atRunTime (c.a));
+        const auto b = simd::broadcast (atRunTime (c.b));
+        const auto minimum = lanesOf (simd::minimum (a, b))[0];
+        const auto maximum = lanesOf (simd::maximum (a, b))[0];
         EXPECT_EQ (std::isnan (minimum), std::isnan (c.minimum));
         EXPECT_EQ (std::isnan (maximum), std::isnan (c.maximum));
 
@@ -282,7 +293,8 @@ TEST (SimdVector, FollowsSse2WhereTheInstructionSetsDiffer)
         }
     }
 
-    const std::array<float, 4> inputs { -2.75f, 3e9f, -3e9f, nan };
+    const std::array<float, 4> inputs { atRunTime (-2.75f), atRunTime (3e9f), atRunTime (-3e9f),
+                                        atRunTime (nan) };
     std::array<int, 4> truncated;
     const auto asFloats = lanesOf (simd::bitsAsFloat (simd::truncateToInt (simd::load (inputs.data()))));
     std::memcpy (truncated.data(), asFloats.data(), sizeof truncated);
