@@ -31,3 +31,18 @@ function(qrw_use_juce target)
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 endfunction()
+
+# JUCE's module sources compiled in the calling folder, with GCC. Optimised, GCC 12 reports a
+# dangling pointer in JUCE's listener lists (an iterator on the stack unlinks itself before it goes)
+# and overflows in lilv's messages: false alarms in JUCE's own code, silenced for those sources
+# only. They are also compiled without link-time optimisation, which is for our own code: compiled
+# to machine code once, and cached, JUCE is not compiled again at each Release link of the
+# programs and plug-ins that share it (two minutes a link).
+function(qrw_compile_juce_modules)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        file(GLOB module_sources "${JUCE_MODULES_DIR}/*/juce_*.cpp"
+                                 "${CMAKE_BINARY_DIR}/juce-mends/*/*/juce_*.cpp")
+        set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS
+            "-Wno-dangling-pointer;-Wno-format-overflow;$<$<CONFIG:Release>:-fno-lto>")
+    endif()
+endfunction()

@@ -58,17 +58,6 @@ target_sources(qrw-render PRIVATE "${qrw-render_rc_file}")
 # saying so in a warning.
 target_compile_definitions(QRWCompressor PUBLIC JUCE_USE_DIRECTWRITE=0)
 
-# GCC 12 at -O3 reports a dangling pointer in JUCE's listener lists, where an iterator on the stack
-# unlinks itself before it goes; it is a false alarm in JUCE's own code (on Linux the link-time
-# optimiser runs those passes, and JUCE does not use it with MinGW). Silenced for the sources of
-# JUCE's modules compiled in the current folder, and nowhere else.
-function(qrw_quiet_juce_module_warnings)
-    file(GLOB module_sources "${JUCE_MODULES_DIR}/*/juce_*.cpp" "${CMAKE_BINARY_DIR}/juce-mends/*/*/juce_*.cpp")
-    set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS -Wno-dangling-pointer)
-endfunction()
-
-qrw_quiet_juce_module_warnings()
-
 # Runs a Windows program of this build under Wine, in a Wine prefix of the build tree's own.
 set(QRW_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine")
 set(QRW_WINE_RUN "${CMAKE_BINARY_DIR}/wine-run")
