@@ -9,6 +9,10 @@
 // Made by JUCE's standalone client, which leaves the entry point to this file.
 juce::JUCEApplicationBase* juce_CreateApplication();
 
+#if JUCE_WINDOWS
+// A Windows application has no terminal to answer on: it starts at once.
+JUCE_MAIN_FUNCTION_DEFINITION
+#else
 namespace
 {
 /** What `--help` or `--version` prints, or nothing for any other command line. */
@@ -36,10 +40,6 @@ juce::String commandLineAnswer (const juce::StringArray& arguments)
 }
 } // namespace
 
-#if JUCE_WINDOWS
-// A Windows application has no terminal to answer on: it starts at once.
-JUCE_MAIN_FUNCTION_DEFINITION
-#else
 extern "C" int main (int argc, char* argv[])
 {
     if (const auto answer = commandLineAnswer (juce::StringArray (argv + 1, argc - 1)); answer.isNotEmpty())

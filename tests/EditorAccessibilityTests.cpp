@@ -46,6 +46,12 @@ struct GestureLog : juce::AudioProcessorListener
         return begun.count (index) > 0 && begun.at (index) == ended.at (index);
     }
 
+    void clear()
+    {
+        begun.clear();
+        ended.clear();
+    }
+
     std::map<int, int> begun, ended;
 };
 
@@ -261,7 +267,7 @@ TEST_F (EditorOnTheDisplay, EveryActionChangesItsParameterAsAHostGesture)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.title) + " " + c.id);
-        gestures = {};
+        gestures.clear();
         c.act (handler (c.title));
         EXPECT_FLOAT_EQ (plain (c.id), c.expected);
         EXPECT_TRUE (gestures.completed (indexOf (c.id))) << "as a complete host gesture";
@@ -310,7 +316,7 @@ TEST_F (EditorWithoutMouse, TheThresholdLineMovesWithTheKnobsKeysAndTheMouseAsHo
         SCOPED_TRACE (c.what);
         test::setParameter (processor, "cp_threshold", -18.0f);
         editor->timerCallback(); // the line follows the parameter
-        gestures = {};
+        gestures.clear();
         c.act();
 
         // The parameter snaps to its 0.1 dB steps.
@@ -345,7 +351,7 @@ TEST_F (EditorOnTheDisplay, ThePlatesArrowsStepThePresetAndItsPressOpensIt)
 TEST_F (EditorOnTheDisplay, TheABSwitchesSelectTheirSlotAsOneBurstOfGestures)
 {
     processor.applyPreset (9);
-    gestures = {};
+    gestures.clear();
     EXPECT_TRUE (handler ("Settings B").getActions().invoke (juce::AccessibilityActionType::press));
     qrwui::test::dispatchPendingMessages(); // a button's click comes as a message
     EXPECT_EQ (processor.getActiveSlot(), Processor::Slot::b);
@@ -441,7 +447,7 @@ TEST_F (EditorWithoutMouse, KeysOnAKnobStepItAsHostGesturesAndOtherKeysGoOn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.key.getTextDescription());
-        gestures = {};
+        gestures.clear();
         EXPECT_TRUE (knob.keyPressed (c.key));
         EXPECT_NEAR (plain ("cp_threshold"), c.expectedThreshold, 1.0e-4);
         EXPECT_TRUE (gestures.completed (indexOf ("cp_threshold")));

@@ -155,8 +155,8 @@ TEST (LevelHistoryDrawing, ShowsTheGainReductionTheProcessorReportsWhereItHappen
 
     // Late in the loud part the trace lies at the depth the processor reported; before it, at 0.
     const auto framesAgo = [&] (size_t index) { return (double) (frames.size() - 1 - index); };
-    const auto loud = (size_t) (frames.size() * 0.55);
-    const auto quiet = (size_t) (frames.size() * 0.15);
+    const auto loud = (size_t) ((double) frames.size() * 0.55);
+    const auto quiet = (size_t) ((double) frames.size() * 0.15);
     EXPECT_NEAR (traceAt ((int) history.xForFramesAgo (framesAgo (loud))), history.yForDb (frames[loud].gainReductionDb), 2.0f);
     EXPECT_NEAR (traceAt ((int) history.xForFramesAgo (framesAgo (quiet))), history.yForDb (0.0f), 2.0f);
 
