@@ -240,12 +240,18 @@ endfunction()
 #    key shows up as plain extra inputs. The mend marks the ports of every input bus after the
 #    main one (this plug-in's only such bus is the key).
 #
-# 4. Its description does not validate against the LV2 vocabularies (lv2_validate): the
-#    plug-in is given doap:maintainer and doap:release without being a doap:Project; the UI lists
-#    ui:noUserResize, a feature that says the UI cannot be resized, as extension data (and the
-#    editor is resizable), and opts:interface, which is extension data, as an optional feature;
-#    the manifest's preset stores its program under a property that is defined nowhere. The mend
-#    types the plug-in as a project too, drops the two misfiled entries and defines the property.
+# 4. Its description does not validate against the LV2 vocabularies (lv2_validate), nor say what
+#    the plug-in is: the plug-in is given doap:maintainer and doap:release without being a
+#    doap:Project; its author's address is the manufacturer's e-mail, which is empty here, so the
+#    entry is <>, the description file itself; its only class is lv2:Plugin, so hosts that file
+#    plug-ins by class cannot put it under dynamics; the UI lists ui:noUserResize, a feature that
+#    says the UI cannot be resized, as extension data (and the editor is resizable), and
+#    opts:interface, which is extension data, as an optional feature; the manifest's preset stores
+#    its program under a property that is defined nowhere. The mend types the plug-in as
+#    lv2:CompressorPlugin and moves its maker and release to a doap:Project of its own, which the
+#    plug-in names as its lv2:project (typed a project itself, the plug-in would be filed under
+#    the project's class by hosts that know it), without an address; it drops the two misfiled
+#    entries and defines the property.
 #    The parameters' lv2:portProperty lv2:enumeration and lv2:toggled stay: the LV2
 #    vocabularies give parameters no other way to say that their scale points are all their
 #    values or that they are toggles, and hosts read them there (JUCE's LV2 host shows "Warm"
@@ -282,10 +288,22 @@ function(qrw_mend_lv2_client)
                             os << "\t\tlv2:portProperty lv2:isSideChain ;\n";
 ]])
 
-    qrw_apply_juce_mend(client description_mended "LV2 description that does not validate"
-        [[              "\tdoap:name \"" JucePlugin_Name "\" ;\n"]]
-        [[              "\ta doap:Project ;\n"
-              "\tdoap:name \"" JucePlugin_Name "\" ;\n"]]
+    qrw_apply_juce_mend(client description_mended "LV2 description that does not validate or classify"
+        [[              "lv2:Plugin"
+             #endif]]
+        [[              "lv2:CompressorPlugin"
+             #endif]]
+        [[              "\tdoap:maintainer [\n"
+              "\t\ta foaf:Person ;\n"
+              "\t\tfoaf:name \"" JucePlugin_Manufacturer "\" ;\n"
+              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
+              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"
+              "\t] ;\n"
+              "\tdoap:release [\n"
+              "\t\ta doap:Version ;\n"
+              "\t\tdoap:revision \"" JucePlugin_VersionString "\" ;\n"
+              "\t] ;\n"]]
+        [[              "\tlv2:project <" JucePlugin_LV2URI "#project> ;\n"]]
         [[              "\t\tui:noUserResize ,\n" // resize and noUserResize are always present in the extension data array
 ]]
         [[]]
@@ -298,6 +316,21 @@ function(qrw_mend_lv2_client)
               "\ta rdf:Property ;\n"
               "\trdfs:label \"Program\" ;\n"
               "\trdfs:range xsd:int .\n\n";
+
+        // The project the plug-in belongs to: its maker and this release.
+        os << "<" JucePlugin_LV2URI "#project>\n"
+              "\ta doap:Project ;\n"
+              "\tdoap:name \"" JucePlugin_Name "\" ;\n"
+              "\tdoap:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
+              "\tdoap:maintainer [\n"
+              "\t\ta foaf:Person ;\n"
+              "\t\tfoaf:name \"" JucePlugin_Manufacturer "\" ;\n"
+              "\t\tfoaf:homepage <" JucePlugin_ManufacturerWebsite "> ;\n"
+              "\t] ;\n"
+              "\tdoap:release [\n"
+              "\t\ta doap:Version ;\n"
+              "\t\tdoap:revision \"" JucePlugin_VersionString "\" ;\n"
+              "\t] .\n\n";
 
         os << "<" JucePlugin_LV2URI ">\n";]])
 

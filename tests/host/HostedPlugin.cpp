@@ -107,11 +107,17 @@ PluginHost::PluginHost()
 #if JUCE_PLUGINHOST_LV2
     // Loads every bundle in the folder into the LV2 world and lists their plug-ins' URIs; other
     // plug-ins may be installed beside this one, which is found under its permanent URI.
-    const auto folder = moduleLocation ("QRW_HOST_LV2", built::lv2Folder);
-    const auto uris = lv2.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
+    const auto uris = lv2.searchPathsForPlugins (juce::FileSearchPath (lv2Folder().getFullPathName()), true, false);
     lv2Uri = uris.contains (built::lv2Uri) ? juce::String (built::lv2Uri) : juce::String();
 #endif
 }
+
+#if JUCE_PLUGINHOST_LV2
+juce::File PluginHost::lv2Folder()
+{
+    return moduleLocation ("QRW_HOST_LV2", built::lv2Folder);
+}
+#endif
 
 juce::AudioPluginFormat& PluginHost::getFormat ([[maybe_unused]] Format format)
 {

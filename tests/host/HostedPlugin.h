@@ -40,6 +40,11 @@ public:
     /** A fresh instance of the module's one effect, prepared-to-be at the given rate and size. */
     std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize);
 
+#if JUCE_PLUGINHOST_LV2
+    /** The folder that holds the LV2 bundle the suite loads. */
+    static juce::File lv2Folder();
+#endif
+
 private:
     PluginHost();
 
