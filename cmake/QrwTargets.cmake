@@ -32,16 +32,31 @@ function(qrw_use_juce target)
         juce::juce_recommended_warning_flags)
 endfunction()
 
-# JUCE's module sources compiled in the calling folder, with GCC. Optimised, GCC 12 reports a
-# dangling pointer in JUCE's listener lists (an iterator on the stack unlinks itself before it goes)
-# and overflows in lilv's messages: false alarms in JUCE's own code, silenced for those sources
-# only. They are also compiled without link-time optimisation, which is for our own code: compiled
-# to machine code once, and cached, JUCE is not compiled again at each Release link of the
-# programs and plug-ins that share it (two minutes a link).
+# Our sources include JUCE's module headers, whose parsing was most of each translation unit's
+# compile time. Targets with several sources of ours parse them once, into a precompiled header
+# of the given module headers (their modules must be in the target). The JUCE module sources that
+# a target compiles are left out by qrw_compile_juce_modules().
+# Usage: qrw_precompile_juce_headers(<target> <module>...), e.g. juce_audio_processors
+function(qrw_precompile_juce_headers target)
+    set(headers "")
+    foreach(module IN LISTS ARGN)
+        list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:<${module}/${module}.h$<ANGLE-R>>")
+    endforeach()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# JUCE's module sources compiled in the calling folder: without our precompiled header, since they
+# include the module headers their own way. With GCC, optimised, GCC 12 reports a dangling pointer
+# in JUCE's listener lists (an iterator on the stack unlinks itself before it goes) and overflows in
+# lilv's messages: false alarms in JUCE's own code, silenced for those sources only. They are also
+# compiled without link-time optimisation, which is for our own code: compiled to machine code
+# once, and cached, JUCE is not compiled again at each Release link of the programs and plug-ins
+# that share it (two minutes a link).
 function(qrw_compile_juce_modules)
+    file(GLOB module_sources "${JUCE_MODULES_DIR}/*/juce_*.cpp"
+                             "${CMAKE_BINARY_DIR}/juce-mends/*/*/juce_*.cpp")
+    set_source_files_properties(${module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        file(GLOB module_sources "${JUCE_MODULES_DIR}/*/juce_*.cpp"
-                                 "${CMAKE_BINARY_DIR}/juce-mends/*/*/juce_*.cpp")
         set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS
             "-Wno-dangling-pointer;-Wno-format-overflow;$<$<CONFIG:Release>:-fno-lto>")
     endif()

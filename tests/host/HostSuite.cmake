@@ -19,6 +19,7 @@ function(qrw_add_host_suite target)
         ${suite_SOURCES})
 
     target_include_directories(${target} PRIVATE "${folder}")
+    qrw_precompile_juce_headers(${target} juce_audio_processors)
 
     if(suite_LV2)
         set(lv2_hosting 1)
