@@ -6,18 +6,8 @@
 #include <gtest/gtest.h>
 
 #if JUCE_PLUGINHOST_LV2
- #include "BuiltModules.h"
+ #include "Lv2Description.h"
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wzero-as-null-pointer-constant", "-Wsign-conversion")
-extern "C"
-{
- #include <lilv/lilv/lilv.h> // JUCE's own copy, compiled into its LV2 hosting
- #include <lv2/core/lv2.h>
- #include <lv2/port-groups/port-groups.h>
-}
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
- #include <memory>
  #include <set>
  #include <string>
 #endif
@@ -192,69 +182,7 @@ TEST (Vst3SideChainBus, IsAnAuxiliaryInputNamedSidechainAndOffByDefault)
 
 //==============================================================================
 #if JUCE_PLUGINHOST_LV2
-/** The built LV2 bundle's description, read as RDF by lilv, as an LV2 host reads it. */
-class Lv2Description : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const auto bundle = juce::File (built::lv2Folder).getChildFile ("QRW Compressor.lv2");
-        ASSERT_TRUE (bundle.getChildFile ("dsp.ttl").existsAsFile()) << bundle.getFullPathName();
-
-        const Node bundleUri { lilv_new_file_uri (world.get(), nullptr, (bundle.getFullPathName() + "/").toRawUTF8()) };
-        lilv_world_load_bundle (world.get(), bundleUri.get());
-
-        const Node pluginUri { uri (built::lv2Uri) };
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), pluginUri.get());
-        ASSERT_NE (plugin, nullptr) << built::lv2Uri;
-    }
-
-    struct NodeDeleter { void operator() (LilvNode* node) const noexcept { lilv_node_free (node); } };
-    struct WorldDeleter { void operator() (LilvWorld* w) const noexcept { lilv_world_free (w); } };
-    using Node = std::unique_ptr<LilvNode, NodeDeleter>;
-
-    LilvNode* uri (const char* text) const { return lilv_new_uri (world.get(), text); }
-
-    /** The symbols of the plug-in's ports that have `property`. */
-    std::set<std::string> portsWithProperty (const char* property) const
-    {
-        const Node propertyNode { uri (property) };
-        std::set<std::string> symbols;
-
-        for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
-        {
-            const auto* port = lilv_plugin_get_port_by_index (plugin, i);
-
-            if (lilv_port_has_property (plugin, port, propertyNode.get()))
-                symbols.insert (lilv_node_as_string (lilv_port_get_symbol (plugin, port)));
-        }
-
-        return symbols;
-    }
-
-    /** The name of the port group that the port belongs to, or an empty string. */
-    std::string groupNameOf (const char* symbol) const
-    {
-        const Node symbolNode { lilv_new_string (world.get(), symbol) };
-        const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbolNode.get());
-
-        if (port == nullptr)
-            return {};
-
-        const Node groupPredicate { uri (LV2_PORT_GROUPS__group) }, namePredicate { uri (LV2_CORE__name) };
-        const Node group { lilv_port_get (plugin, port, groupPredicate.get()) };
-
-        if (group == nullptr)
-            return {};
-
-        const Node name { lilv_world_get (world.get(), group.get(), namePredicate.get(), nullptr) };
-        return name != nullptr ? lilv_node_as_string (name.get()) : "";
-    }
-
-    std::unique_ptr<LilvWorld, WorldDeleter> world { lilv_world_new() };
-    const LilvPlugin* plugin = nullptr;
-};
-
+/** The description's ports: which have a property, and their port groups. */
 TEST_F (Lv2Description, MarksExactlyTheTwoKeyPortsAsASideChainInTheirGroup)
 {
     // Ports 1-2 are the main input, 3-4 the key; hosts offer side-chain routing for isSideChain.

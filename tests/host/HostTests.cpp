@@ -9,8 +9,7 @@
 
 #if JUCE_PLUGINHOST_LV2
  #include "BuiltModules.h"
-
- #include <lilv/lilv.h>
+ #include "Lv2Description.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -549,57 +548,18 @@ TEST (Lv2Module, IsFiledAsTheVst3IsByTheSameNameAndVendor)
     EXPECT_EQ (vst3[0]->category, "Fx|Dynamics");
 }
 
-/** The LV2 description as lilv reads it, the library most LV2 hosts read descriptions with: the
-    bundle the suite loads, beside the LV2 vocabularies that scripts/install-deps.sh installs
-    (lv2-dev), which name the plug-in classes and the classes of the DOAP vocabulary. */
-class Lv2Identity : public ::testing::Test
+/** The plug-in's identity in its description: only with the LV2 vocabularies do its classes have
+    names, and only with DOAP's could a class be taken for the plug-in's by mistake. */
+class Lv2Identity : public Lv2Description
 {
 protected:
     void SetUp() override
     {
-        const juce::File vocabularies ("/usr/lib/lv2");
+        Lv2Description::SetUp();
 
-        if (! vocabularies.getChildFile ("core.lv2").isDirectory())
-            GTEST_SKIP() << "no LV2 vocabularies in " << vocabularies.getFullPathName();
-
-        const auto folder = PluginHost::lv2Folder();
-        const auto path = folder == vocabularies ? folder.getFullPathName()
-                                                 : folder.getFullPathName() + ":" + vocabularies.getFullPathName();
-        auto* pathNode = lilv_new_string (world, path.toRawUTF8());
-        lilv_world_set_option (world, LILV_OPTION_LV2_PATH, pathNode);
-        lilv_node_free (pathNode);
-        lilv_world_load_all (world);
-
-        auto* uri = lilv_new_uri (world, built::lv2Uri);
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-        lilv_node_free (uri);
-        ASSERT_NE (plugin, nullptr) << built::lv2Uri << " in " << path;
-
-        // Asking for what dsp.ttl says makes lilv read it: until then it knows only the manifest.
-        ASSERT_EQ (take (lilv_plugin_get_name (plugin)), "QRW Compressor");
+        if (! HasFatalFailure() && ! hasVocabularies)
+            GTEST_SKIP() << "no LV2 vocabularies in /usr/lib/lv2 (lv2-dev)";
     }
-
-    void TearDown() override { lilv_world_free (world); }
-
-    /** The text of a node that lilv has made for the caller, who frees it; empty for none. */
-    static juce::String take (LilvNode* node)
-    {
-        const juce::String text (node != nullptr ? lilv_node_as_string (node) : "");
-        lilv_node_free (node);
-        return text;
-    }
-
-    /** The one value of a property of a subject, or nothing; the caller frees it. */
-    LilvNode* value (const LilvNode* subject, const char* property) const
-    {
-        auto* predicate = lilv_new_uri (world, property);
-        auto* result = lilv_world_get (world, subject, predicate, nullptr);
-        lilv_node_free (predicate);
-        return result;
-    }
-
-    LilvWorld* world = lilv_world_new();
-    const LilvPlugin* plugin = nullptr;
 };
 
 TEST_F (Lv2Identity, IsACompressorPlugin)
@@ -613,10 +573,10 @@ TEST_F (Lv2Identity, IsACompressorPlugin)
 
 TEST_F (Lv2Identity, NamesItsMakerWithoutTakingTheFileForAnAddress)
 {
-    EXPECT_EQ (take (lilv_plugin_get_author_name (plugin)), "Quarnwell");
-    EXPECT_EQ (take (lilv_plugin_get_author_homepage (plugin)), "https://www.quarnwell.com");
+    EXPECT_EQ (text (Node { lilv_plugin_get_author_name (plugin) }), "Quarnwell");
+    EXPECT_EQ (text (Node { lilv_plugin_get_author_homepage (plugin) }), "https://www.quarnwell.com");
 
-    const auto email = take (lilv_plugin_get_author_email (plugin));
+    const juce::String email (text (Node { lilv_plugin_get_author_email (plugin) }));
     EXPECT_TRUE (email.isEmpty() || email.startsWith ("mailto:")) << email;
 }
 
@@ -628,19 +588,16 @@ TEST_F (Lv2Identity, CarriesTheVersionTheVst3Reports)
     ASSERT_EQ (version.size(), 3) << vst3[0]->version;
 
     // LV2 carries the last two numbers: a new major version is a new plug-in, with a URI of its own.
-    auto* uri = lilv_new_uri (world, built::lv2Uri);
-    EXPECT_EQ (take (value (uri, LV2_CORE__minorVersion)), version[1]);
-    EXPECT_EQ (take (value (uri, LV2_CORE__microVersion)), version[2]);
-    lilv_node_free (uri);
+    const Node pluginUri { uri (built::lv2Uri) };
+    EXPECT_EQ (juce::String (text (value (pluginUri.get(), LV2_CORE__minorVersion))), version[1]);
+    EXPECT_EQ (juce::String (text (value (pluginUri.get(), LV2_CORE__microVersion))), version[2]);
 
     // The release, where DOAP keeps it: on the project the plug-in belongs to.
-    auto* project = lilv_plugin_get_project (plugin);
+    const Node project { lilv_plugin_get_project (plugin) };
     ASSERT_NE (project, nullptr);
-    auto* release = value (project, "http://usefulinc.com/ns/doap#release");
+    const auto release = value (project.get(), "http://usefulinc.com/ns/doap#release");
     ASSERT_NE (release, nullptr);
-    EXPECT_EQ (take (value (release, "http://usefulinc.com/ns/doap#revision")), vst3[0]->version);
-    lilv_node_free (release);
-    lilv_node_free (project);
+    EXPECT_EQ (juce::String (text (value (release.get(), "http://usefulinc.com/ns/doap#revision"))), vst3[0]->version);
 }
 #endif
 
