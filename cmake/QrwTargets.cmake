@@ -18,17 +18,36 @@ else()
     target_link_libraries(qrw_system_libs INTERFACE PkgConfig::QRW_SYSTEM_LIBS)
 endif()
 
+# The test programs' optimisation, in place of JUCE's recommended one. Debug builds are JUCE's
+# (-g -O0). Release builds of the tests are the cross-built suites, for Windows and arm64: they
+# check the shipped code, which keeps -O3 and link-time optimisation, and are themselves compiled
+# at -O1, which takes a third of -O3's time for the same checks (the JUCE that the host-level
+# suite compiles included).
+add_library(qrw_test_config_flags INTERFACE)
+target_compile_options(qrw_test_config_flags INTERFACE
+    $<$<CONFIG:Debug>:-g -O0>
+    $<$<CONFIG:Release>:-O1 -fno-lto>)
+
 # Compiles `target` with exactly the include paths and definitions that the JUCE modules were
 # compiled with (so every translation unit sees the same JUCE classes) and links the compiled
-# modules. This is how the plug-in's own wrapper targets use the shared code too.
+# modules. This is how the plug-in's own wrapper targets use the shared code too. A test program
+# (TEST_PROGRAM) is optimised as the tests are.
+# Usage: qrw_use_juce(<target> [TEST_PROGRAM])
 function(qrw_use_juce target)
+    cmake_parse_arguments(PARSE_ARGV 1 use "TEST_PROGRAM" "" "")
+    if(use_TEST_PROGRAM)
+        set(config_flags qrw_test_config_flags)
+    else()
+        set(config_flags juce::juce_recommended_config_flags)
+    endif()
+
     target_include_directories(${target} PRIVATE
         "$<TARGET_PROPERTY:QRWCompressor,INCLUDE_DIRECTORIES>")
     target_compile_definitions(${target} PRIVATE
         "$<TARGET_PROPERTY:QRWCompressor,COMPILE_DEFINITIONS>")
     target_link_libraries(${target} PUBLIC QRWCompressor)
     target_link_libraries(${target} PRIVATE
-        juce::juce_recommended_config_flags
+        ${config_flags}
         juce::juce_recommended_warning_flags)
 endfunction()
 

@@ -45,6 +45,6 @@ function(qrw_add_host_suite target)
         juce::juce_gui_basics
         qrw_system_libs
         GTest::gtest
-        juce::juce_recommended_config_flags
+        qrw_test_config_flags
         juce::juce_recommended_warning_flags)
 endfunction()
