@@ -113,7 +113,7 @@ echo "build-windows: static libraries from $(paste -s -d ' ' "$deps_dir/install/
 # ---------------------------------------------------------------------------------------------
 # The Linux renderer, whose output the Windows suite compares with the Windows build's.
 linux_dir="$root/build/package"
-QRW_CMAKE_ARGS="-DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release qrw-render
+QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release qrw-render
 
 # ---------------------------------------------------------------------------------------------
 # The Windows build. Debian's JUCE package is found by its path, since the toolchain keeps

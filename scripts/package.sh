@@ -12,6 +12,8 @@
 # (scripts/build-windows.sh), the arm64 one in build/arm64 (scripts/build-arm64.sh). The Debian
 # packages must pass lintian without errors or warnings, and their AppStream metainfo
 # appstreamcli's validation.
+# With --linux-build, it only makes the Linux Release build (CI makes it early, beside the other
+# steps, so that packaging later has nothing left to compile for Linux).
 # The binaries are stripped with SOURCE_DATE_EPOCH at the last commit's time, so that the
 # timestamps strip writes into the Windows binaries are the same in the zip and in the installer.
 set -euo pipefail
@@ -27,11 +29,13 @@ arm64_dir="$root/build/arm64"
 SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2> /dev/null || date +%s)"
 export SOURCE_DATE_EPOCH
 
-# The Linux build that the packages are made from: Release, the test suite's build (scripts/test.sh),
-# without benchmarks. A build configured before help2man was installed looks for it again.
+# The Linux build that the packages are made from: Release, without tests and benchmarks. A build
+# configured before help2man was installed (by the Windows build, for its Linux reference) looks
+# for it again.
 [ ! -f "$linux_dir/CMakeCache.txt" ] || cmake "$linux_dir" > /dev/null
-QRW_CMAKE_ARGS="-DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release \
+QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release \
     QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
+[ "${1:-}" != "--linux-build" ] || exit 0
 # Likewise the Windows build, configured before the installer's tools were there.
 [ ! -f "$windows_dir/CMakeCache.txt" ] || cmake "$windows_dir" > /dev/null
 nice "$root/scripts/build-windows.sh" QRWCompressor_VST3 QRWCompressor_Standalone qrw-render

@@ -21,7 +21,7 @@ qemu=(qemu-aarch64 -L /)
 
 "$root/scripts/build-arm64.sh" QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone \
     qrw-render qrw-tests qrw-host-tests
-QRW_CMAKE_ARGS="-DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release qrw-render
+QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release qrw-render
 
 work="$build_dir/arm64-test"
 rm -rf "$work"
