@@ -2,8 +2,8 @@
 // mode on each SIMD path (avx 0: the SSE2 kernels, 1: the AVX ones, where the CPU has them), and
 // mono in Warm; the compressor alone, our 4x oversampler alone (up and down, no shaping), and
 // JUCE's bare 4x oversampler with the same filters, which the colour stage used to be built on
-// and which is the yardstick for its cost. firstBlockAfterClean is the Warm or Tape block that
-// ends a long run of Clean, which catches up the colour path over the last Clean block. processBlockByInput compares, in each colour
+// and which is the yardstick for its cost. firstBlockOfAFade is the first block after a colour
+// switch, in which the old colour fades out beside the new one. processBlockByInput compares, in each colour
 // mode, a normal block with one of 1e-30 amplitude (whose filter tails decay into the denormal
 // range) and with digital silence: all three should cost the same.
 
@@ -176,9 +176,10 @@ void oversamplerAlone (benchmark::State& state)
     reportFrames (state);
 }
 
-/** A second of Clean, then one block of Warm (1) or Tape (2): the cost of that block alone, its
-    catch-up of the last Clean block included, in ns per block. */
-void firstBlockAfterClean (benchmark::State& state)
+/** A second in one colour, then the first block of the fade to another: the cost of that block
+    alone, in ns per block. From Warm to Tape and from Tape to Clean, the old colour runs on beside
+    the new one (a path of its own); from Clean to Warm, it is the input delayed. */
+void firstBlockOfAFade (benchmark::State& state)
 {
     cp::Processor processor;
     processor.prepareToPlay (sampleRate, blockSize);
@@ -190,7 +191,7 @@ void firstBlockAfterClean (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        setParameters (processor, { { "cp_color", 0.0f } });
+        setParameters (processor, { { "cp_color", (float) state.range (0) } });
 
         for (int block = 0; block < (int) sampleRate / blockSize + 1; ++block)
         {
@@ -198,7 +199,7 @@ void firstBlockAfterClean (benchmark::State& state)
             processor.processBlock (buffer, midi);
         }
 
-        setParameters (processor, { { "cp_color", (float) state.range (0) } });
+        setParameters (processor, { { "cp_color", (float) state.range (1) } });
         buffer.makeCopyOf (noise, true);
         state.ResumeTiming();
 
@@ -236,7 +237,7 @@ BENCHMARK (processBlockWithGraph)->ArgName ("graph")->Arg (0)->Arg (1);
 BENCHMARK (processBlockByInput)->ArgNames ({ "colour", "input" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
 BENCHMARK (compressorAlone);
 BENCHMARK (oversamplerAlone)->ArgName ("avx")->Arg (0)->Arg (1);
-BENCHMARK (firstBlockAfterClean)->ArgName ("colour")->Arg (1)->Arg (2)->Iterations (40);
+BENCHMARK (firstBlockOfAFade)->ArgNames ({ "from", "to" })->Args ({ 1, 2 })->Args ({ 2, 0 })->Args ({ 0, 1 })->Iterations (40);
 BENCHMARK (bareOversampler);
 
 int main (int argc, char** argv)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace cp
 {
@@ -112,24 +113,68 @@ struct ColourStage::Curve
     float divisor;
 };
 
-void ColourStage::prepare (double sampleRate, int newCapacity)
+void ColourStage::prepare (double sampleRate, int newCapacity, double fadeSeconds)
 {
     capacity = newCapacity;
     oversampler.prepare (capacity);
+    fadingOversampler.prepare (capacity);
     latency = oversampler.getLatencySamples();
 
     makeHighPass (dcCoefficients, 10.0, sampleRate);
-    workBuffer.setSize (4, capacity, false, false, true);
+    workBuffer.setSize (8, capacity, false, false, true);
     dcState.reset();
+    fadingDcState.reset();
+    history.resize (capacity + latency);
 
-    // Clean keeps the block before this one for the colour path to catch up, and its latency.
-    history.resize (2 * capacity + latency);
-    skipped = 0;
+    currentMode = -1;
+    deferredMode = -1;
+    fadingHasOwnPath = false;
+    fadeLength = juce::roundToInt (fadeSeconds * sampleRate);
+    fadePosition = fadeLength;
 }
 
 float ColourStage::shape (float x, int mode, float driveDb) noexcept
 {
     return Curve { mode, driveDb } (x);
+}
+
+void ColourStage::switchTo (int mode) noexcept
+{
+    if (currentMode < 0 || fadeLength == 0)
+    {
+        currentMode = mode;
+        return;
+    }
+
+    if (isFading() && mode != fadingMode)
+    {
+        // The fade goes on to its end; a third mode follows it.
+        deferredMode = mode == currentMode ? -1 : mode;
+        return;
+    }
+
+    const auto turnsRound = isFading();
+    deferredMode = -1;
+
+    // Turning round, the mode faded from comes back with the state it kept while it faded.
+    if (turnsRound && fadingHasOwnPath)
+    {
+        oversampler.swapDownState (fadingOversampler);
+        std::swap (dcState, fadingDcState);
+    }
+
+    fadingMode = std::exchange (currentMode, mode);
+    const auto hadOwnPath = turnsRound && fadingHasOwnPath;
+    fadingHasOwnPath = fadingMode != clean && curveOf (fadingMode) != curveOf (currentMode);
+
+    // The mode faded from goes on from where it stands, which its own path holds after a swap.
+    if (fadingHasOwnPath && ! hadOwnPath)
+    {
+        fadingOversampler.copyDownStateFrom (oversampler);
+        fadingDcState = dcState;
+    }
+
+    fadePosition = turnsRound ? fadeLength - fadePosition : 0;
 }
 
 void ColourStage::process (float* const* channels, int numChannels, int numSamples, int mode, float driveDb) noexcept
@@ -143,75 +188,85 @@ void ColourStage::process (float* const* channels, int numChannels, int numSampl
 
     history.write (channels, numChannels, numSamples);
 
-    lastColourPathSamples = 0;
+    if (! isFading() && deferredMode >= 0)
+        switchTo (std::exchange (deferredMode, -1));
 
-    if (mode == clean && ! runsColourPathInClean)
-    {
-        // The colour path runs one block behind: this block catches up the one before, so the
-        // first Warm or Tape block after Clean catches up one block, never a long run of them.
-        if (skipped > 0)
-            catchUp (numChannels, numSamples);
+    if (mode != currentMode)
+        switchTo (mode);
 
-        skipped = numSamples;
-        skippedDriveDb = driveDb;
-    }
-    else
-    {
-        if (skipped > 0)
-            catchUp (numChannels, numSamples);
+    const auto fading = isFading();
+    const auto fadingRuns = fading && fadingHasOwnPath;
 
-        runColourPath (channels, channels, numChannels, numSamples, mode, driveDb);
-    }
+    auto* const* scratch = workBuffer.getArrayOfWritePointers();
+    const Outputs current { { scratch[0], scratch[1] }, { scratch[2], scratch[3] } };
+    const Outputs faded { { scratch[4], scratch[5] }, { scratch[6], scratch[7] } };
 
-    // Clean is the input, delayed.
-    if (mode == clean)
+    oversampler.processUpToPhases (channels, numChannels, numSamples);
+
+    // The fading mode's path takes the same 4x signal before the current curve changes it.
+    if (fadingRuns)
         for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* delayed = history.latest (c, numSamples + latency);
-            std::copy (delayed, delayed + numSamples, channels[c]);
-        }
-}
+            for (int phase = 0; phase < 2; ++phase)
+            {
+                const auto* from = oversampler.getUpsampledPhase (c, phase);
+                std::copy (from, from + 2 * numSamples, fadingOversampler.getUpsampledPhase (c, phase));
+            }
 
-void ColourStage::catchUp (int numChannels, int newer) noexcept
-{
-    // Clean shapes with Warm's curve.
-    const float* input[2] {};
+    shapeAndTakeDown (oversampler, dcState, dcCoefficients, current, numChannels, numSamples, currentMode, driveDb);
+
+    if (fadingRuns)
+        shapeAndTakeDown (fadingOversampler, fadingDcState, dcCoefficients, faded, numChannels, numSamples, fadingMode, driveDb);
 
     for (int c = 0; c < numChannels; ++c)
-        input[c] = history.latest (c, skipped + newer);
+    {
+        const auto* to = outputOf (currentMode, current, c, numSamples);
 
-    runColourPath (input, nullptr, numChannels, skipped, clean, skippedDriveDb);
-    skipped = 0;
+        if (! fading)
+        {
+            std::copy (to, to + numSamples, channels[c]);
+            continue;
+        }
+
+        const auto* from = outputOf (fadingMode, fadingRuns ? faded : current, c, numSamples);
+        const auto step = 1.0f / (float) fadeLength;
+        const auto fadeEnd = std::min (numSamples, fadeLength - 1 - fadePosition);
+        auto* out = channels[c];
+
+        for (int n = 0; n < fadeEnd; ++n)
+        {
+            const auto gain = (float) (fadePosition + n + 1) * step;
+            out[n] = from[n] + gain * (to[n] - from[n]);
+        }
+
+        std::copy (to + fadeEnd, to + numSamples, out + fadeEnd);
+    }
+
+    if (fading)
+        fadePosition = std::min (fadeLength, fadePosition + numSamples);
 }
 
-void ColourStage::runColourPath (const float* const* input, float* const* output, int numChannels, int numSamples,
-                                 int mode, float driveDb) noexcept
+const float* ColourStage::outputOf (int mode, const Outputs& path, int channel, int numSamples) const noexcept
 {
-    lastColourPathSamples += numSamples;
+    if (mode == clean)
+        return history.latest (channel, numSamples + latency);
 
+    return mode == tape ? path.shaped[channel] : path.dcBlocked[channel];
+}
+
+void ColourStage::shapeAndTakeDown (Oversampler& from, BiquadState& dcState, const BiquadCoefficients& dcCoefficients,
+                                    const Outputs& into, int numChannels, int numSamples, int mode, float driveDb) noexcept
+{
     // The shaper changes each 4x sample on its own, so it works on the two phases of the 4x signal
     // as the oversampler keeps them.
-    oversampler.processUpToPhases (input, numChannels, numSamples);
-
-    const Curve curve { mode, driveDb };
+    const Curve curve { curveOf (mode), driveDb };
 
     for (int c = 0; c < numChannels; ++c)
         for (int phase = 0; phase < 2; ++phase)
-            curve.apply (getSimdPath(), oversampler.getUpsampledPhase (c, phase), 2 * numSamples);
+            curve.apply (from.getSimdPath(), from.getUpsampledPhase (c, phase), 2 * numSamples);
 
     // Down, and through the DC blocker in the same pass. The DC blocker follows the shaped
     // signal in every mode, so a switch to Warm finds it settled.
-    auto* const* scratch = workBuffer.getArrayOfWritePointers();
-    float* shaped[] { scratch[0], scratch[1] };
-    float* dcBlocked[] { scratch[2], scratch[3] };
-
-    if (output != nullptr && mode == tape)
-        std::copy (output, output + numChannels, shaped);
-
-    if (output != nullptr && mode == warm)
-        std::copy (output, output + numChannels, dcBlocked);
-
-    oversampler.processDownFromPhases (shaped, numChannels, numSamples, dcCoefficients, dcState, dcBlocked);
+    from.processDownFromPhases (into.shaped, numChannels, numSamples, dcCoefficients, dcState, into.dcBlocked);
 
     // Finite samples near the float maximum can still overflow to NaN inside the oversampler.
     // Whatever it puts out passes the DC blocker in every mode, so a non-finite DC blocker state
@@ -219,7 +274,7 @@ void ColourStage::runColourPath (const float* const* input, float* const* output
     if (! allFinite (dcState.z1[0], dcState.z1[1], dcState.z2[0], dcState.z2[1]))
     {
         dcState.reset();
-        oversampler.reset();
+        from.reset();
     }
 }
 

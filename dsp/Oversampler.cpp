@@ -91,6 +91,13 @@ void Oversampler::Line::keepHistory (int numSamples) noexcept
     std::memmove (line, line + numSamples, (size_t) history * sizeof (float));
 }
 
+void Oversampler::Line::copyHistoryFrom (const Line& other) noexcept
+{
+    jassert (other.history == history);
+    const auto* from = other.samples.data() + other.start;
+    std::copy (from, from + history, samples.data() + start);
+}
+
 void Oversampler::Line::clear() noexcept
 {
     std::fill (samples.begin(), samples.end(), 0.0f);
@@ -180,6 +187,39 @@ void Oversampler::reset() noexcept
             line->clear();
 
         channel.allPassOutput = 0.0f;
+    }
+}
+
+void Oversampler::copyDownStateFrom (const Oversampler& other) noexcept
+{
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        auto& channel = channels[c];
+        const auto& source = other.channels[c];
+        const auto lines = channel.downLines();
+        const auto sourceLines = source.downLines();
+
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i]->copyHistoryFrom (*sourceLines[i]);
+
+        channel.allPassOutput = source.allPassOutput;
+    }
+}
+
+void Oversampler::swapDownState (Oversampler& other) noexcept
+{
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        auto& channel = channels[c];
+        auto& partner = other.channels[c];
+        const auto lines = channel.downLines();
+        const auto partnerLines = partner.downLines();
+
+        // A line's buffer goes with where it starts in it: swapping whole lines moves no sample.
+        for (size_t i = 0; i < lines.size(); ++i)
+            std::swap (*lines[i], *partnerLines[i]);
+
+        std::swap (channel.allPassOutput, partner.allPassOutput);
     }
 }
 

@@ -68,6 +68,16 @@ public:
         return phase == 0 ? lines.down2Even.block() : lines.down2Odd.block();
     }
 
+    /** Makes the downward half's state (both stages down and the all-pass) that of `other`,
+        prepared for the same capacity: from here on, the same phases give the same output as
+        `other` would give. Lets a second oversampler take the 4x signal of a first one, changed
+        in another way, down from where the first one stands. */
+    void copyDownStateFrom (const Oversampler& other) noexcept;
+
+    /** Exchanges the downward half's state with that of `other`, prepared for the same
+        capacity. */
+    void swapDownState (Oversampler& other) noexcept;
+
     /** As processDown(), from the phases after processUpToPhases(). */
     void processDownFromPhases (float* const* output, int numChannels, int numSamples) noexcept;
 
@@ -87,6 +97,7 @@ private:
         void prepare (int historyLength, int capacity);
         float* block() noexcept { return samples.data() + start + history; }
         void keepHistory (int numSamples) noexcept;
+        void copyHistoryFrom (const Line& other) noexcept;
         void clear() noexcept;
 
         /** Copies the history and the first numSamples samples of the block into the twin;
@@ -107,6 +118,10 @@ private:
         Line rounding;                       // the base-rate signal before the all-pass
         std::vector<float> down2Output;      // the 2x signal before it is split into phases
         float allPassOutput = 0.0f;
+
+        /** The lines of the downward half, which copyDownStateFrom() and swapDownState() take. */
+        auto downLines() noexcept { return std::array { &down2Even, &down2Odd, &down1Even, &down1Odd, &rounding }; }
+        auto downLines() const noexcept { return std::array { &down2Even, &down2Odd, &down1Even, &down1Odd, &rounding }; }
     };
 
     /** The first stage up, into the 2x signal of up2, keeping the input's history. */

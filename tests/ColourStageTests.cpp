@@ -134,14 +134,16 @@ TEST (ColourModes, SwitchingKeepsTheTimeAlignment)
 }
 
 //==============================================================================
-// Clean leaves the oversampler, the shaper and the DC blocker alone and catches them up when Warm
-// or Tape follows: compared with a stage that runs them all along, as every mode once did.
+// A switch fades from the old mode's output to the new one's. Once the fade is over, the samples
+// are those of a stage that switched at once (prepared without a fade); during it, the samples of
+// a stage that stayed in the old mode blend into them.
+
+using Runs = std::vector<std::pair<int, int>>; // mode, samples
 
 struct SwitchCase
 {
     const char* name;
-    std::vector<std::pair<int, int>> runs; // mode, samples; a Clean run of -1 outlasts the catch-up window twice
-    float tolerance;                       // 0: the same samples, bit for bit
+    Runs runs;
 };
 
 std::ostream& operator<< (std::ostream& os, const SwitchCase& c) { return os << c.name; }
@@ -159,12 +161,25 @@ std::array<std::vector<float>, 2> busySignal (int numSamples)
     return signal;
 }
 
-/** Runs the signal through `stage` in the modes of the runs, in blocks of varying length that
-    also end wherever the mode changes, so switches fall all over the block grid. */
-void processRuns (ColourStage& stage, std::array<std::vector<float>, 2>& signal, int numChannels,
-                  const std::vector<std::pair<int, int>>& runs)
+int totalLength (const Runs& runs)
 {
+    int total = 0;
+    for (const auto& run : runs)
+        total += run.second;
+    return total;
+}
+
+/** The busy signal through a stage prepared with the given fade, in the modes of the runs, in
+    blocks of varying length that also end wherever the mode changes, so switches fall all over
+    the block grid. */
+std::array<std::vector<float>, 2> processRuns (double sampleRate, int numChannels, const Runs& runs,
+                                               double fadeSeconds = ColourStage::defaultFadeSeconds)
+{
+    ColourStage stage;
+    stage.prepare (sampleRate, 512, fadeSeconds);
+
     constexpr int lengths[] { 512, 100, 1, 37, 256, 511 };
+    auto signal = busySignal (totalLength (runs));
     int start = 0, next = 0;
 
     for (const auto& [mode, runLength] : runs)
@@ -177,107 +192,144 @@ void processRuns (ColourStage& stage, std::array<std::vector<float>, 2>& signal,
             start += numSamples;
         }
     }
+
+    return signal;
+}
+
+constexpr std::pair<double, int> ratesAndChannels[] { { 44100.0, 2 }, { 48000.0, 2 }, { 96000.0, 2 }, { 48000.0, 1 } };
+
+int fadeLengthAt (double sampleRate)
+{
+    ColourStage stage;
+    stage.prepare (sampleRate, 512);
+    return stage.getFadeLength();
 }
 
 class ColourSwitches : public testing::TestWithParam<SwitchCase> {};
 
-TEST_P (ColourSwitches, GiveTheSamplesOfAStageThatNeverSkipped)
+TEST_P (ColourSwitches, FadeFromTheOldModeIntoTheSamplesOfASwitchWithoutAFade)
 {
-    const auto& switchCase = GetParam();
+    const auto& runs = GetParam().runs;
 
-    for (const auto& [sampleRate, numChannels] : { std::pair { 44100.0, 2 }, { 48000.0, 2 }, { 96000.0, 2 }, { 48000.0, 1 } })
+    for (const auto& [sampleRate, numChannels] : ratesAndChannels)
     {
         SCOPED_TRACE (std::to_string ((int) sampleRate) + " Hz, " + std::to_string (numChannels) + " channel(s)");
+        const auto fadeLength = fadeLengthAt (sampleRate);
 
-        ColourStage skipping, reference;
-        skipping.prepare (sampleRate, 512);
-        reference.prepare (sampleRate, 512);
-        reference.setRunsColourPathInClean (true);
+        const auto faded = processRuns (sampleRate, numChannels, runs);
+        const auto cut = processRuns (sampleRate, numChannels, runs, 0.0);
 
-        auto runs = switchCase.runs;
-        for (auto& run : runs)
-            if (run.second < 0)
-                run.second = 2 * skipping.getCatchUpWindow();
-
-        int total = 0;
-        for (const auto& run : runs)
-            total += run.second;
-
-        auto output = busySignal (total), expected = output;
-        processRuns (skipping, output, numChannels, runs);
-        processRuns (reference, expected, numChannels, runs);
-
+        // Each switch's fade, against a stage that stays in the mode before it.
         for (size_t c = 0; c < (size_t) numChannels; ++c)
         {
-            auto largest = 0.0f;
-            long firstDifference = -1;
+            auto expected = cut[c];
+            int switchAt = 0;
 
-            for (size_t i = 0; i < output[c].size(); ++i)
+            for (size_t k = 1; k < runs.size(); ++k)
             {
-                largest = std::max (largest, std::abs (output[c][i] - expected[c][i]));
+                switchAt += runs[k - 1].second;
+                ASSERT_GE (runs[k].second, fadeLength) << "each switch is meant to fade to its end";
 
-                if (firstDifference < 0 && output[c][i] != expected[c][i])
-                    firstDifference = (long) i;
+                // The same runs (so the same blocks), the old mode kept from the switch on.
+                auto stayed = runs;
+                for (auto later = k; later < runs.size(); ++later)
+                    stayed[later].first = runs[k - 1].first;
+
+                const auto old = processRuns (sampleRate, numChannels, stayed, 0.0)[c];
+
+                for (int n = 0; n < fadeLength - 1; ++n)
+                {
+                    const auto i = (size_t) (switchAt + n);
+                    const auto gain = (float) (n + 1) / (float) fadeLength;
+                    expected[i] = old[i] + gain * (cut[c][i] - old[i]);
+                }
             }
 
-            if (switchCase.tolerance == 0.0f)
-                EXPECT_EQ (firstDifference, -1) << "channel " << c;
-            else
-                EXPECT_LE (largest, switchCase.tolerance) << "channel " << c;
-        }
-    }
-}
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_NEAR (faded[c][i], expected[i], 1e-6f) << "channel " << c << ", sample " << i;
 
-TEST_P (ColourSwitches, DoNoBlockTheColourWorkOfMoreThanItselfAndTheBlockBefore)
-{
-    // However long a run of Clean before a switch, the colour path runs over at most the block's
-    // own samples and those of the block before it.
-    auto runs = GetParam().runs;
-    ColourStage stage;
-    stage.prepare (48000.0, 512);
+            // Away from the fades, the same samples bit for bit.
+            int fadeStart = 0;
+            size_t k = 0;
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                while (k < runs.size() && (int) i >= fadeStart + runs[k].second)
+                    fadeStart += runs[k++].second;
 
-    for (auto& run : runs)
-        if (run.second < 0)
-            run.second = 2 * stage.getCatchUpWindow();
-
-    constexpr int lengths[] { 512, 100, 1, 37, 256, 511 };
-    int next = 0, previous = 0;
-    std::vector<float> left (512), right (512);
-
-    for (const auto& [mode, runLength] : runs)
-    {
-        for (int done = 0; done < runLength;)
-        {
-            const auto numSamples = std::min (lengths[next++ % 6], runLength - done);
-            float* channels[] { left.data(), right.data() };
-            std::fill (left.begin(), left.end(), 0.25f);
-            std::fill (right.begin(), right.end(), -0.25f);
-            stage.process (channels, 2, numSamples, mode, 4.0f);
-
-            ASSERT_LE (stage.getLastColourPathSamples(), numSamples + previous)
-                << "a block of " << numSamples << " after one of " << previous << ", in mode " << mode;
-
-            previous = numSamples;
-            done += numSamples;
+                if (k == 0 || (int) i >= fadeStart + fadeLength - 1)
+                {
+                    ASSERT_EQ (faded[c][i], cut[c][i]) << "channel " << c << ", sample " << i;
+                }
+            }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (Schedules, ColourSwitches, testing::Values (
-    SwitchCase { "Warm, a block of Clean, Warm",
-                 { { ColourStage::warm, 1000 }, { ColourStage::clean, 37 }, { ColourStage::warm, 3000 } }, 0.0f },
-    SwitchCase { "Tape, Clean over several blocks, Tape",
-                 { { ColourStage::tape, 700 }, { ColourStage::clean, 1500 }, { ColourStage::tape, 2000 } }, 0.0f },
-    SwitchCase { "Clean from the start, then Warm",
-                 { { ColourStage::clean, 2345 }, { ColourStage::warm, 3000 } }, 0.0f },
-    SwitchCase { "Clean, Tape and Warm by turns, single samples among them",
-                 { { ColourStage::clean, 300 }, { ColourStage::tape, 1 }, { ColourStage::clean, 513 }, { ColourStage::warm, 90 },
-                   { ColourStage::clean, 1 }, { ColourStage::tape, 1000 }, { ColourStage::warm, 1 }, { ColourStage::clean, 2000 },
-                   { ColourStage::warm, 1500 } }, 0.0f },
-    SwitchCase { "Clean longer than the catch-up window, then Warm",
-                 { { ColourStage::warm, 3000 }, { ColourStage::clean, -1 }, { ColourStage::warm, 4000 } }, 1e-7f },
-    SwitchCase { "Clean longer than the catch-up window, then Tape",
-                 { { ColourStage::tape, 3000 }, { ColourStage::clean, -1 }, { ColourStage::tape, 4000 } }, 0.0f }));
+    SwitchCase { "Warm, Clean, Warm", { { ColourStage::warm, 1000 }, { ColourStage::clean, 1037 }, { ColourStage::warm, 3000 } } },
+    SwitchCase { "Tape, Clean, Tape", { { ColourStage::tape, 700 }, { ColourStage::clean, 1500 }, { ColourStage::tape, 2000 } } },
+    SwitchCase { "Clean, Warm", { { ColourStage::clean, 2345 }, { ColourStage::warm, 3000 } } },
+    SwitchCase { "Clean, Tape, Warm, Clean, Warm, Tape",
+                 { { ColourStage::clean, 1000 }, { ColourStage::tape, 1001 }, { ColourStage::warm, 1200 }, { ColourStage::clean, 999 },
+                   { ColourStage::warm, 1100 }, { ColourStage::tape, 2000 } } }));
+
+TEST (ColourSwitchesTurnedRound, EndWhereTheStageWouldBeHadItNeverSwitched)
+{
+    // Back to the old mode halfway through the fade: the old mode comes back with the state it kept,
+    // so once the fade has turned round, the samples are those of a stage that never left it.
+    const auto fadeLength = fadeLengthAt (48000.0);
+
+    for (const auto from : { ColourStage::clean, ColourStage::warm, ColourStage::tape })
+        for (const auto to : { ColourStage::clean, ColourStage::warm, ColourStage::tape })
+        {
+            if (from == to)
+                continue;
+
+            SCOPED_TRACE ("mode " + std::to_string (from) + " to " + std::to_string (to) + " and back");
+            const Runs turned { { from, 1500 }, { to, fadeLength / 2 }, { from, 3000 } };
+            const auto output = processRuns (48000.0, 2, turned);
+            const auto never = processRuns (48000.0, 2, { { from, 1500 }, { from, fadeLength / 2 }, { from, 3000 } });
+
+            for (size_t c = 0; c < 2; ++c)
+                for (auto i = (size_t) (1500 + fadeLength); i < output[c].size(); ++i)
+                    ASSERT_EQ (output[c][i], never[c][i]) << "channel " << c << ", sample " << i;
+        }
+}
+
+TEST (ColourSwitchesDuringAFade, WaitForItToEnd)
+{
+    // Clean to Tape, then Warm while that fades: Warm follows at the first block after the fade.
+    const auto fadeLength = fadeLengthAt (48000.0);
+    constexpr int blockSize = 100;
+    const auto switchToWarm = 1000 + 2 * blockSize;
+    const auto fadeEnds = (1000 + fadeLength + blockSize - 1) / blockSize * blockSize;
+
+    const auto run = [] (std::vector<std::pair<int, int>> switches)
+    {
+        ColourStage stage;
+        stage.prepare (48000.0, blockSize);
+        auto signal = busySignal (6000);
+
+        for (int start = 0, mode = ColourStage::clean; start < 6000; start += blockSize)
+        {
+            for (const auto& [at, newMode] : switches)
+                if (at == start)
+                    mode = newMode;
+
+            float* channels[] { signal[0].data() + start, signal[1].data() + start };
+            stage.process (channels, 2, blockSize, mode, 4.0f);
+        }
+
+        return signal;
+    };
+
+    const auto output = run ({ { 1000, ColourStage::tape }, { switchToWarm, ColourStage::warm } });
+    const auto expected = run ({ { 1000, ColourStage::tape }, { fadeEnds, ColourStage::warm } });
+
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < output[c].size(); ++i)
+            ASSERT_EQ (output[c][i], expected[c][i]) << "channel " << c << ", sample " << i;
+}
 
 } // namespace
 } // namespace cp

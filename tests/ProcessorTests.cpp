@@ -181,6 +181,69 @@ TEST (Processor, MixChangeCrossfadesLinearlyOver20ms)
     }
 }
 
+/** The largest |y[n+1] - 2 y[n] + y[n-1]| over samples [from, to) of a channel. */
+float largestSecondDifference (const std::vector<float>& y, size_t from, size_t to)
+{
+    auto largest = 0.0f;
+    for (auto n = std::max<size_t> (from, 1); n + 1 < std::min (to, y.size()); ++n)
+        largest = std::max (largest, std::abs (y[n + 1] - 2.0f * y[n] + y[n - 1]));
+    return largest;
+}
+
+TEST (Processor, ColourSwitchesOnASustainedToneDoNotClick)
+{
+    // A -6 dBFS 1 kHz tone with the threshold at 0 dB, in blocks of 100: a cut from one colour to
+    // another shows as a spike in the output's second difference. Within 60 ms of each switch,
+    // one turned round halfway through its fade included, it stays within 1.5 times the largest
+    // that any colour gives on its own.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 100;
+    const auto tone = test::sine (0.5f, 1000.0, sampleRate, 48000);
+
+    const auto play = [&] (const std::vector<std::pair<int, int>>& switches) // block, colour
+    {
+        Processor processor;
+        test::setParameter (processor, "cp_threshold", 0.0f);
+        processor.prepareToPlay (sampleRate, blockSize);
+        auto output = tone, right = tone;
+
+        for (int block = 0; block * blockSize < (int) tone.size(); ++block)
+        {
+            for (const auto& [at, colour] : switches)
+                if (at == block)
+                    test::setParameter (processor, "cp_color", (float) colour);
+
+            float* channels[] { output.data() + block * blockSize, right.data() + block * blockSize };
+            juce::AudioBuffer<float> buffer (channels, 2, blockSize);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+
+        return output;
+    };
+
+    auto steady = 0.0f;
+    for (const auto colour : { 0, 1, 2 })
+        steady = std::max (steady, largestSecondDifference (play ({ { 0, colour } }), 24000, 48000));
+
+    ASSERT_GT (steady, 0.0f);
+
+    const std::vector<std::pair<int, int>> switches {
+        { 0, 0 }, { 60, 2 }, { 100, 1 }, { 140, 0 }, { 180, 1 }, { 220, 2 }, // Clean, Tape, Warm, Clean, Warm, Tape
+        { 260, 1 }, { 262, 2 },                                            // Warm, and back halfway through its fade
+        { 300, 0 }, { 302, 2 } };                                          // Clean, and back
+    const auto output = play (switches);
+    const auto window = (size_t) (0.06 * sampleRate);
+
+    for (size_t k = 1; k < switches.size(); ++k)
+    {
+        const auto at = (size_t) (switches[k].first * blockSize);
+        EXPECT_LE (largestSecondDifference (output, at - 1, at + window), 1.5f * steady)
+            << "after the switch to colour " << switches[k].second << " at block " << switches[k].first
+            << ": " << largestSecondDifference (output, at - 1, at + window) / steady << " times the steady largest";
+    }
+}
+
 TEST (Processor, OutputGainIsRampedAndMetered)
 {
     Processor processor;
