@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/MeterFrameQueue.h"
+#include "state/MeterFrameQueue.h"
 #include "state/PresetFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

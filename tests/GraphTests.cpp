@@ -5,6 +5,7 @@
 #include "plugin/Processor.h"
 #include "TestSignals.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/DesignScale.h"
 #include "ui/LevelHistory.h"
 #include "ui/TransferCurve.h"
 
@@ -187,6 +188,90 @@ TEST (LevelHistoryDrawing, ShowsTheGainReductionTheProcessorReportsWhereItHappen
     for (const auto y : lineRows)
         EXPECT_NEAR ((float) y + 0.5f, history.yForDb (-30.0f), 1.5f);
 }
+
+/** The frames the processor publishes for `seconds` of a -10 dBFS tone, well over a -30 dB
+    threshold at 4:1: a steady reduction of about 15 dB. */
+const std::vector<MeterFrame>& steadyReductionFrames()
+{
+    static const auto frames = []
+    {
+        Processor processor;
+        test::setParameter (processor, "cp_threshold", -30.0f);
+        test::setParameter (processor, "cp_ratio", 4.0f);
+        test::setParameter (processor, "cp_knee", 0.0f);
+        test::setParameter (processor, "cp_auto", 0.0f);
+        processor.prepareToPlay (48000.0, 480);
+        processor.meterFrames.setListening (true);
+
+        std::vector<MeterFrame> published;
+        const auto tone = test::sine (0.316228f, 1000.0, 48000.0, 48000);
+
+        for (int second = 0; second < 14; ++second)
+        {
+            test::processInBlocks (processor, { tone, tone }, 480);
+
+            MeterFrame chunk[64];
+            for (int n; (n = processor.meterFrames.pop (chunk, 64)) > 0;)
+                published.insert (published.end(), chunk, chunk + n);
+        }
+
+        return published;
+    }();
+
+    return frames;
+}
+
+struct SpanAndScale
+{
+    double seconds;
+    float scale;
+};
+
+std::ostream& operator<< (std::ostream& os, const SpanAndScale& c) { return os << c.seconds << " s at " << c.scale * 100.0f << " %"; }
+
+class LevelHistoryColumns : public testing::TestWithParam<SpanAndScale> {};
+
+TEST_P (LevelHistoryColumns, AreEachDrawnFromTheFramesThatReachIntoThem)
+{
+    // Whether a column takes several frames or a frame several columns, every column shows the
+    // input and the reduction the processor reported: no gap, no spike.
+    const auto [seconds, scale] = GetParam();
+    const auto& frames = steadyReductionFrames();
+
+    juce::Component window;
+    qrwui::setDesignScale (window, scale);
+    qrwui::LevelHistory history;
+    window.addAndMakeVisible (history);
+    history.setBounds (0, 0, juce::roundToInt (626.0f * scale), juce::roundToInt (208.0f * scale));
+    history.setTimeSpan (seconds, 48000.0 / 240.0);
+
+    std::vector<qrwui::LevelHistory::Frame> fed;
+    for (const auto& frame : frames)
+        fed.push_back ({ frame.inputDb, frame.outputDb, frame.gainReductionDb });
+
+    // The last `seconds` of them fill the plot; a second of settling before them is left out.
+    ASSERT_GT ((double) fed.size(), (seconds + 1.0) * 200.0);
+    history.push (fed.data(), (int) fed.size());
+
+    const auto reported = frames.back().gainReductionDb;
+    ASSERT_NEAR (reported, -15.0f, 0.5f);
+
+    const auto image = history.createComponentSnapshot (history.getLocalBounds(), true, 1.0f);
+    const auto plot = history.getPlotArea();
+    const auto inputRow = plot.getBottom() - 2;
+    const auto background = image.getPixelAt (plot.getX(), plot.getY() + 1);
+
+    for (auto x = plot.getX(); x < plot.getRight(); ++x)
+    {
+        ASSERT_NEAR (curveCentreInColumn (image, x, plot.toFloat()), history.yForDb (reported), 1.5f) << "column " << x;
+        ASSERT_NE (image.getPixelAt (x, inputRow), background) << "no input in column " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EverySpanAndScale, LevelHistoryColumns, testing::Values (
+    SpanAndScale { 3.0, 0.75f }, SpanAndScale { 3.0, 1.0f }, SpanAndScale { 3.0, 1.5f }, SpanAndScale { 3.0, 2.0f },
+    SpanAndScale { 6.0, 0.75f }, SpanAndScale { 6.0, 1.0f }, SpanAndScale { 6.0, 1.5f }, SpanAndScale { 6.0, 2.0f },
+    SpanAndScale { 12.0, 0.75f }, SpanAndScale { 12.0, 1.0f }, SpanAndScale { 12.0, 1.5f }, SpanAndScale { 12.0, 2.0f }));
 
 TEST (LevelHistoryDrawing, TheThresholdLineDragsAsOneGestureCoarseOrFine)
 {

@@ -1,7 +1,7 @@
 // The level history's feed: the queue between the audio thread and the editor, and the frames
 // the processor publishes into it.
 
-#include "editor/MeterFrameQueue.h"
+#include "state/MeterFrameQueue.h"
 #include "plugin/Processor.h"
 #include "TestSignals.h"
 
@@ -29,17 +29,18 @@ std::vector<MeterFrame> drain (MeterFrameQueue& queue)
 TEST (MeterFrameQueue, KeepsOrderAndDropsNewFramesWhenFull)
 {
     MeterFrameQueue queue;
-    queue.prepare (48000.0, 0.005, 0.1); // 240-sample frames, room for 20 of them
+    queue.prepare (48000.0);
 
     EXPECT_EQ (queue.getFrameLength(), 240);
     EXPECT_DOUBLE_EQ (queue.getFramesPerSecond(), 200.0);
 
+    const auto offered = MeterFrameQueue::capacity + 30;
     int pushed = 0;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < offered; ++i)
         pushed += queue.push ({ (float) -i, 0.0f, 0.0f }) ? 1 : 0;
 
-    EXPECT_GE (pushed, 20);
-    EXPECT_EQ (queue.getNumDropped(), 30 - pushed);
+    EXPECT_GE (pushed, 200) << "a second of frames fits";
+    EXPECT_EQ (queue.getNumDropped(), offered - pushed);
 
     const auto frames = drain (queue);
     ASSERT_EQ ((int) frames.size(), pushed);
@@ -49,6 +50,51 @@ TEST (MeterFrameQueue, KeepsOrderAndDropsNewFramesWhenFull)
 
     EXPECT_TRUE (queue.push ({}));
     EXPECT_EQ (drain (queue).size(), 1u);
+}
+
+TEST (MeterFrameQueue, APrepareAtAnotherRateLeavesTheQueuedFramesToTheReader)
+{
+    // The host prepares again while the editor still has frames to read: they stay, in order, and
+    // the frames that follow are as long as the new rate makes them.
+    MeterFrameQueue queue;
+    queue.setListening (true);
+    queue.prepare (44100.0);
+    EXPECT_EQ (queue.getFrameLength(), 221);
+
+    for (int i = 0; i < 3; ++i)
+        queue.push ({ (float) -i, 0.0f, 0.0f });
+
+    queue.prepare (96000.0);
+    EXPECT_EQ (queue.getFrameLength(), 480);
+    EXPECT_DOUBLE_EQ (queue.getFramesPerSecond(), 200.0);
+
+    for (int i = 3; i < 5; ++i)
+        queue.push ({ (float) -i, 0.0f, 0.0f });
+
+    const auto frames = drain (queue);
+    ASSERT_EQ (frames.size(), 5u);
+
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ (frames[i].inputDb, -(float) i);
+}
+
+TEST (MeterFrameQueue, AListenerStartsFromFreshFrames)
+{
+    // What a closed graph left unread is not shown when the graph opens again.
+    MeterFrameQueue queue;
+    queue.prepare (48000.0);
+    queue.setListening (true);
+
+    for (int i = 0; i < 5; ++i)
+        queue.push ({ -1.0f, 0.0f, 0.0f });
+
+    queue.setListening (false);
+    queue.setListening (true);
+    queue.push ({ -2.0f, 0.0f, 0.0f });
+
+    const auto frames = drain (queue);
+    ASSERT_EQ (frames.size(), 1u);
+    EXPECT_EQ (frames[0].inputDb, -2.0f);
 }
 
 TEST (MeterFrames, TheProcessorPublishesAFrameEveryFewMillisecondsOnlyWhileSomeoneListens)

@@ -131,12 +131,14 @@ void LevelHistory::push (const Frame* frames, int numFrames)
         pending.gainReductionDb = std::min (pending.gainReductionDb, frame.gainReductionDb);
         framesInColumn += 1.0;
 
+        // A column takes every frame that reaches into it: a frame that ends inside the next
+        // column (or covers several, when a frame is wider than a column) starts it too.
         while (framesInColumn >= framesPerColumn)
         {
             drawColumn (pending);
             ++newColumns;
             framesInColumn -= framesPerColumn;
-            pending = {};
+            pending = framesInColumn > 0.0 ? frame : Frame {};
         }
     }
 

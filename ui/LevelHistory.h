@@ -36,6 +36,7 @@ public:
     /** How long the history is, and how many frames make a second of it. Clears it. */
     void setTimeSpan (double seconds, double framesPerSecond);
     double getSeconds() const noexcept { return seconds; }
+    double getFramesPerSecond() const noexcept { return framesPerSecond; }
 
     /** Adds frames, oldest first; the history moves left by the columns they fill. */
     void push (const Frame* frames, int numFrames);

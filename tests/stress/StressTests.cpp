@@ -231,6 +231,72 @@ TEST (Stress, MeterFramesFlowFromTheAudioThreadToAReaderWithoutTearing)
     EXPECT_GT (framesRead.load(), 0);
 }
 
+TEST (Stress, TheHostPreparesAtChangingRatesWhileTheEditorDrainsTheFrames)
+{
+    // The host thread prepares the processor at one rate after another, each time playing a few
+    // blocks; the reader drains the frames throughout, follows the frame rate and now and then
+    // stops and starts listening. Preparing never touches what the reader may be reading.
+    Processor processor;
+    processor.prepareToPlay (48000.0, 64);
+    processor.meterFrames.setListening (true);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> prepares { 0 };
+
+    std::thread host ([&]
+    {
+        constexpr double rates[] { 22050.0, 44100.0, 96000.0, 192000.0, 48000.0, 88200.0 };
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+
+        for (int round = 0; running; ++round)
+        {
+            processor.prepareToPlay (rates[round % 6], 64);
+            ++prepares;
+
+            for (int block = 0; block < 40; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 64; ++i)
+                        buffer.setSample (c, i, (i % 2 == 0 ? 0.5f : -0.5f));
+
+                processor.processBlock (buffer, midi);
+            }
+        }
+    });
+
+    int framesRead = 0, badFrames = 0;
+    const auto end = Clock::now() + std::chrono::seconds (2);
+
+    for (int round = 0; Clock::now() < end || prepares < 50; ++round)
+    {
+        MeterFrame frames[32];
+
+        for (int n; (n = processor.meterFrames.pop (frames, 32)) > 0;)
+        {
+            framesRead += n;
+
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (frames[i].inputDb) || ! (frames[i].gainReductionDb <= 0.0f))
+                    ++badFrames;
+        }
+
+        const auto framesPerSecond = processor.meterFrames.getFramesPerSecond();
+        EXPECT_TRUE (framesPerSecond > 195.0 && framesPerSecond < 205.0) << framesPerSecond;
+
+        if (round % 20 == 19)
+            processor.meterFrames.setListening (! processor.meterFrames.isListening());
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    running = false;
+    host.join();
+
+    EXPECT_EQ (badFrames, 0);
+    EXPECT_GT (framesRead, 0);
+}
+
 TEST (Stress, AnEditorWithTheGraphOpenedAndClosedWhileTheAudioThreadPublishes)
 {
     // The audio thread at 96 kHz in blocks of 16 samples, a tone well over the threshold. The
