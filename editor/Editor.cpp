@@ -51,6 +51,8 @@ Editor::Editor (EditableProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       qrwui::StaticLayer (static_cast<juce::Component&> (*this)),
       processorRef (owner),
+      threshold (*owner.apvts.getParameter (ParameterIds::threshold)),
+      thresholdValue (*owner.apvts.getRawParameterValue (ParameterIds::threshold)),
       grMeter ("GAIN REDUCTION", -20.0f, 0.0f, { -20.0f, -15.0f, -10.0f, -6.0f, -3.0f, 0.0f }, true),
       footerLink (footerText, getFooterUrl()),
       grip (*this, getConstrainer())
@@ -99,16 +101,12 @@ Editor::Editor (EditableProcessor& owner)
     curve.outputForInput = [this] (float inputDb) { return processorRef.staticCurveOutputDb (inputDb); };
 
     // The threshold line works the threshold as the knob does: one gesture per drag.
-    history.onThresholdDragStarted = [this] { processorRef.apvts.getParameter ("cp_threshold")->beginChangeGesture(); };
-    history.onThresholdDragged = [this] (float db)
-    {
-        auto* threshold = processorRef.apvts.getParameter ("cp_threshold");
-        threshold->setValueNotifyingHost (threshold->convertTo0to1 (db));
-    };
-    history.onThresholdDragEnded = [this] { processorRef.apvts.getParameter ("cp_threshold")->endChangeGesture(); };
+    history.onThresholdDragStarted = [this] { threshold.beginChangeGesture(); };
+    history.onThresholdDragged = [this] (float db) { threshold.setValueNotifyingHost (threshold.convertTo0to1 (db)); };
+    history.onThresholdDragEnded = [this] { threshold.endChangeGesture(); };
 
     // The keys that move the threshold knob move the line.
-    const auto& thresholdKeys = Controls::knobs[Controls::threshold].keySteps;
+    const auto& thresholdKeys = Controls::forParameter (ParameterIds::threshold).keySteps;
     history.fineDb = (float) thresholdKeys.fine;
     history.finerDb = (float) thresholdKeys.finer;
     history.coarseDb = (float) thresholdKeys.coarse;
@@ -126,20 +124,25 @@ Editor::Editor (EditableProcessor& owner)
     outMeter.reading.update (-120.0f);
 
     // The knobs and switches, each as the control table describes it.
-    for (size_t i = 0; i < knobs.size(); ++i)
+    for (size_t i = 0; i < Controls::table.size(); ++i)
     {
-        const auto& row = Controls::knobs[i];
-        knobs[i] = std::make_unique<qrwui::Knob> (owner.apvts, row.parameterId, row.caption, row.accent ? accent : pointer);
-        knobs[i]->slider.setTitle (row.title);
-        knobs[i]->slider.keySteps = row.keySteps;
-    }
+        const auto& row = Controls::table[i];
 
-    for (size_t i = 0; i < switches.size(); ++i)
-    {
-        const auto& row = Controls::switches[i];
-        switches[i] = std::make_unique<qrwui::Switch> (owner.apvts, row.parameterId,
-                                                       juce::StringArray::fromTokens (row.labels, "|", {}), row.caption);
-        switches[i]->setTitle (row.title);
+        if (row.isKnob())
+        {
+            knobs[i] = std::make_unique<qrwui::Knob> (owner.apvts, row.parameterId, row.caption, row.highlighted ? accent : pointer);
+            knobs[i]->slider.setTitle (row.title);
+            knobs[i]->slider.keySteps = row.keySteps;
+        }
+        else
+        {
+            switches[i] = std::make_unique<qrwui::Switch> (owner.apvts, row.parameterId,
+                                                           juce::StringArray::fromTokens (row.labels, "|", {}), row.caption);
+            switches[i]->setTitle (row.title);
+
+            if (row.highlighted)
+                switches[i]->setLitColour (qrwui::Palette::red);
+        }
     }
 
     slotAButton.setTitle ("Settings A");
@@ -155,16 +158,10 @@ Editor::Editor (EditableProcessor& owner)
     for (auto* child : std::initializer_list<juce::Component*> { &presetDisplay, &grMeter, &inMeter, &outMeter })
         addAndMakeVisible (child);
 
-    for (auto& knob : knobs)
-        addAndMakeVisible (*knob);
-
-    for (auto& control : switches)
-        addAndMakeVisible (*control);
+    for (size_t i = 0; i < Controls::table.size(); ++i)
+        addAndMakeVisible (controlAt (i));
 
     addAndMakeVisible (footerLink);
-
-    // While LISTEN is lit the output is not the processed signal: it lights red, not amber.
-    switchAt (Controls::listen).setLitColour (qrwui::Palette::red);
 
     // Over everything that may be added later.
     grip.setAlwaysOnTop (true);
@@ -311,30 +308,53 @@ void Editor::resized()
     place (grMeter, top);
 
     m.removeFromTop (14);
-    place (switchAt (Controls::colour), m.removeFromTop (46));
+    const auto colourRow = m.removeFromTop (46);
     m.removeFromTop (10);
-    // The make-up row: AUTO GAIN in the middle, the side-chain's key and monitor at its ends.
-    auto makeupRow = m.removeFromTop (46);
-    place (switchAt (Controls::autoGain), makeupRow.withSizeKeepingCentre (150, 46));
-    place (switchAt (Controls::externalKey), makeupRow.removeFromLeft (70));
-    place (switchAt (Controls::listen), makeupRow.removeFromRight (70));
+    const auto makeupRow = m.removeFromTop (46);
 
     auto c = controlPanel.reduced (12, 10);
-    auto topRow = c.removeFromTop (c.getHeight() * 54 / 100);
+    const auto topRow = c.removeFromTop (c.getHeight() * 54 / 100);
     c.removeFromTop (14);
-    auto bottomRow = c;
+    const auto bottomRow = c;
 
-    // Threshold to release in the top row, knee to output in the bottom one.
-    const auto topSlotWidth = topRow.getWidth() / 4;
-    const auto bottomSlotWidth = bottomRow.getWidth() / 5;
-
-    for (size_t i = 0; i < knobs.size(); ++i)
+    // Each row's controls in table order: switches spread from end to end, knobs in equal slots.
+    const auto layRow = [&] (Controls::Row row, juce::Rectangle<int> rowArea, int knobMargin)
     {
-        if (i < Controls::knee)
-            place (*knobs[i], topRow.removeFromLeft (topSlotWidth).reduced (4, 0));
-        else
-            place (*knobs[i], bottomRow.removeFromLeft (bottomSlotWidth).reduced (8, 0));
-    }
+        std::vector<size_t> members;
+        int switchWidths = 0;
+
+        for (size_t i = 0; i < Controls::table.size(); ++i)
+            if (Controls::table[i].row == row)
+            {
+                members.push_back (i);
+                switchWidths += Controls::table[i].designWidth;
+            }
+
+        const auto count = (int) members.size();
+        const auto gap = count > 1 ? (rowArea.getWidth() - switchWidths) / (count - 1) : 0;
+        const auto slotWidth = count > 0 ? rowArea.getWidth() / count : 0;
+
+        for (size_t k = 0; k < members.size(); ++k)
+        {
+            const auto& control = Controls::table[members[k]];
+            auto& component = controlAt (members[k]);
+
+            if (control.isKnob())
+                place (component, rowArea.removeFromLeft (slotWidth).reduced (knobMargin, 0));
+            else if (k + 1 == members.size())
+                place (component, rowArea.removeFromRight (control.designWidth));
+            else
+            {
+                place (component, rowArea.removeFromLeft (control.designWidth));
+                rowArea.removeFromLeft (gap);
+            }
+        }
+    };
+
+    layRow (Controls::Row::colour, colourRow, 0);
+    layRow (Controls::Row::makeup, makeupRow, 0);
+    layRow (Controls::Row::topKnobs, topRow, 4);
+    layRow (Controls::Row::bottomKnobs, bottomRow, 8);
 
     place (footerLink, { designSize.x - 544, designSize.y - 38, 520, 24 });
     footerLink.setFont (qrwui::monospacedFont (11.0f * scale, juce::Font::bold), false, juce::Justification::centredRight);
@@ -402,6 +422,10 @@ void Editor::drainMeterFrames()
     std::array<MeterFrame, 64> frames;
     std::array<qrwui::LevelHistory::Frame, 64> fed;
 
+    // The host prepared the processor at another rate: the frames now cover other lengths.
+    if (const auto framesPerSecond = processorRef.meterFrames.getFramesPerSecond(); framesPerSecond != history.getFramesPerSecond())
+        history.setTimeSpan (history.getSeconds(), framesPerSecond);
+
     for (int n; (n = processorRef.meterFrames.pop (frames.data(), (int) frames.size())) > 0;)
     {
         for (int i = 0; i < n; ++i)
@@ -411,9 +435,9 @@ void Editor::drainMeterFrames()
         curve.setDetectorLevel (frames[(size_t) n - 1].detectorDb);
     }
 
-    const auto threshold = processorRef.apvts.getRawParameterValue ("cp_threshold")->load();
-    history.setThreshold (threshold);
-    curve.setThreshold (threshold);
+    const auto thresholdDb = thresholdValue.load();
+    history.setThreshold (thresholdDb);
+    curve.setThreshold (thresholdDb);
 }
 
 double Editor::keptScale() const
@@ -532,15 +556,25 @@ void Editor::timerCallback()
 //==============================================================================
 std::vector<juce::Component*> Editor::getFocusOrder()
 {
-    std::vector<juce::Component*> order { &presetDisplay, &slotAButton, &slotBButton, &copySlotButton,
-                                          &switchAt (Controls::colour), &switchAt (Controls::externalKey),
-                                          &switchAt (Controls::autoGain), &switchAt (Controls::listen), &graphButton,
-                                          &history, &spanButtons[0], &spanButtons[1], &spanButtons[2] };
+    std::vector<juce::Component*> order { &presetDisplay, &slotAButton, &slotBButton, &copySlotButton };
 
-    for (auto& knob : knobs)
-        order.push_back (&knob->slider);
+    for (size_t i = 0; i < Controls::table.size(); ++i)
+        order.push_back (&focusTargetAt (i));
+
+    for (auto* graphPart : std::initializer_list<juce::Component*> { &graphButton, &history, &spanButtons[0], &spanButtons[1], &spanButtons[2] })
+        order.push_back (graphPart);
 
     return order;
+}
+
+juce::Component& Editor::controlAt (size_t index) const noexcept
+{
+    return knobs[index] != nullptr ? static_cast<juce::Component&> (*knobs[index]) : *switches[index];
+}
+
+juce::Component& Editor::focusTargetAt (size_t index) const noexcept
+{
+    return knobs[index] != nullptr ? static_cast<juce::Component&> (knobs[index]->slider) : *switches[index];
 }
 
 bool Editor::keyPressed (const juce::KeyPress& key)

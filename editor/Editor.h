@@ -92,7 +92,7 @@ public:
     static juce::String plateText (const juce::String& presetName, bool modified);
 
     /** The controls in the order Tab visits them: the preset plate, A, B and the copy, the
-        colour, the side-chain key, auto gain, listen, the graph, then the knobs row by row. */
+        switches and knobs in the control table's order, then the graph and its drawer. */
     std::vector<juce::Component*> getFocusOrder();
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
@@ -172,6 +172,10 @@ private:
 
     EditableProcessor& processorRef;
 
+    /** The threshold, which the history's line works as its knob does. */
+    juce::RangedAudioParameter& threshold;
+    const std::atomic<float>& thresholdValue;
+
     qrwui::Look look;
     std::unique_ptr<juce::Drawable> logo;
 
@@ -194,11 +198,13 @@ private:
     qrwui::LevelBar inMeter;
     qrwui::LevelBar outMeter;
 
-    /** Built from the control table (Controls), in its order. */
-    std::array<std::unique_ptr<qrwui::Knob>, Controls::numKnobs> knobs;
-    std::array<std::unique_ptr<qrwui::Switch>, Controls::numSwitches> switches;
+    /** Built from the control table (Controls), in its order: a knob or a switch for each row. */
+    std::array<std::unique_ptr<qrwui::Knob>, Controls::table.size()> knobs;
+    std::array<std::unique_ptr<qrwui::Switch>, Controls::table.size()> switches;
 
-    qrwui::Switch& switchAt (Controls::SwitchIndex index) const noexcept { return *switches[(size_t) index]; }
+    /** The control of table row `index`, and what takes its keyboard focus. */
+    juce::Component& controlAt (size_t index) const noexcept;
+    juce::Component& focusTargetAt (size_t index) const noexcept;
 
     juce::HyperlinkButton footerLink;
     qrwui::CornerGrip grip;

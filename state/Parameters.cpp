@@ -7,9 +7,9 @@ namespace cp
 
 const juce::StringArray& parameterIds()
 {
-    static const juce::StringArray ids { "cp_threshold", "cp_ratio", "cp_attack", "cp_release", "cp_knee",
-                                         "cp_makeup", "cp_auto", "cp_mix", "cp_sidechain", "cp_color",
-                                         "cp_output", "cp_sc_external", "cp_sc_listen" };
+    using namespace ParameterIds;
+    static const juce::StringArray ids { threshold, ratio, attack, release, knee, makeup, autoMakeup, mix,
+                                         sidechain, colour, output, scExternal, scListen };
     return ids;
 }
 

@@ -27,6 +27,24 @@ enum ParameterIndex : std::size_t
     numParameters
 };
 
+/** Each parameter's ID, as hosts, saved states and preset files know it: never changed. */
+namespace ParameterIds
+{
+    inline constexpr const char* threshold = "cp_threshold";
+    inline constexpr const char* ratio = "cp_ratio";
+    inline constexpr const char* attack = "cp_attack";
+    inline constexpr const char* release = "cp_release";
+    inline constexpr const char* knee = "cp_knee";
+    inline constexpr const char* makeup = "cp_makeup";
+    inline constexpr const char* autoMakeup = "cp_auto";
+    inline constexpr const char* mix = "cp_mix";
+    inline constexpr const char* sidechain = "cp_sidechain";
+    inline constexpr const char* colour = "cp_color";
+    inline constexpr const char* output = "cp_output";
+    inline constexpr const char* scExternal = "cp_sc_external";
+    inline constexpr const char* scListen = "cp_sc_listen";
+} // namespace ParameterIds
+
 /** The parameters that a factory preset sets: all up to the output gain. The side-chain routing
     that follows belongs to the session, not to a preset. */
 constexpr std::size_t numPresetParameters = outputIndex + 1;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace cp::test
@@ -391,8 +392,8 @@ TEST_F (EditorWithoutMouse, TabAndShiftTabVisitEveryControlInReadingOrder)
 {
     const juce::StringArray expected {
         "Preset", "Settings A", "Settings B", juce::String::fromUTF8 ("A\xe2\x86\x92" "B"), "Colour", "External key",
-        "Auto gain", "Listen", "Graph", "Threshold", "Ratio", "Attack", "Release", "Knee", "Make-up", "Mix",
-        "Side-chain high-pass", "Output"
+        "Auto gain", "Listen", "Threshold", "Ratio", "Attack", "Release", "Knee", "Make-up", "Mix",
+        "Side-chain high-pass", "Output", "Graph"
     };
 
     const auto titleOf = [] (juce::Component* c)
@@ -601,9 +602,12 @@ TEST_F (EditorOnTheDisplay, WhenItsWindowGainsTheFocusTheFirstTabLandsOnTheFirst
     EXPECT_TRUE (order[1]->hasKeyboardFocus (false));
     pressInWindow (*editor, juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
     pressInWindow (*editor, juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier);
-    EXPECT_TRUE (order.back()->hasKeyboardFocus (false)) << "Shift-Tab goes round to the last";
+
+    // The drawer's parts, last in the order, are hidden while the graph is closed.
+    auto* last = *std::find_if (order.rbegin(), order.rend(), [] (auto* control) { return control->isShowing(); });
+    EXPECT_TRUE (last->hasKeyboardFocus (false)) << "Shift-Tab goes round to the last";
     runMessageLoopFor (20); // focus changes are announced as a message
-    EXPECT_TRUE (qrwui::isFocusRingShown (*order.back()));
+    EXPECT_TRUE (qrwui::isFocusRingShown (*last));
 }
 
 TEST_F (EditorOnTheDisplay, TabAndShiftTabGoRoundTheNameDialogAndEnterAndEscapeStillWork)
