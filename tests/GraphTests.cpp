@@ -104,19 +104,26 @@ INSTANTIATE_TEST_SUITE_P (Settings, TransferCurveDrawing, testing::Values (
     CurveSetting { -40.0f, 10.0f, 6.0f, 6.0f, false })); // steep, with make-up
 
 //==============================================================================
+/** Sets the processor to -30 dB and 4:1 with a hard knee and no auto gain, prepares it at 48 kHz
+    in blocks of 480 and listens to its frames. */
+void prepareForTheHistory (Processor& processor)
+{
+    test::setParameter (processor, "cp_threshold", -30.0f);
+    test::setParameter (processor, "cp_ratio", 4.0f);
+    test::setParameter (processor, "cp_knee", 0.0f);
+    test::setParameter (processor, "cp_auto", 0.0f);
+    processor.prepareToPlay (48000.0, 480);
+    processor.meterFrames.setListening (true);
+}
+
 TEST (LevelHistoryDrawing, ShowsTheGainReductionTheProcessorReportsWhereItHappened)
 {
     // A tone steps from -40 to -10 dBFS and back: at -30 dB and 4:1 (hard knee, 10 ms attack,
     // 100 ms release) the reduction reaches 15 dB.
     Processor processor;
-    test::setParameter (processor, "cp_threshold", -30.0f);
-    test::setParameter (processor, "cp_ratio", 4.0f);
-    test::setParameter (processor, "cp_knee", 0.0f);
     test::setParameter (processor, "cp_attack", 10.0f);
     test::setParameter (processor, "cp_release", 100.0f);
-    test::setParameter (processor, "cp_auto", 0.0f);
-    processor.prepareToPlay (48000.0, 480);
-    processor.meterFrames.setListening (true);
+    prepareForTheHistory (processor);
 
     std::vector<MeterFrame> frames;
     const auto play = [&] (float peak, int samples)
@@ -196,12 +203,7 @@ const std::vector<MeterFrame>& steadyReductionFrames()
     static const auto frames = []
     {
         Processor processor;
-        test::setParameter (processor, "cp_threshold", -30.0f);
-        test::setParameter (processor, "cp_ratio", 4.0f);
-        test::setParameter (processor, "cp_knee", 0.0f);
-        test::setParameter (processor, "cp_auto", 0.0f);
-        processor.prepareToPlay (48000.0, 480);
-        processor.meterFrames.setListening (true);
+        prepareForTheHistory (processor);
 
         std::vector<MeterFrame> published;
         const auto tone = test::sine (0.316228f, 1000.0, 48000.0, 48000);

@@ -35,6 +35,17 @@ using Clock = std::chrono::steady_clock;
 constexpr auto runTime = std::chrono::seconds (3);
 constexpr int minimumBlocks = 400;
 
+/** Plays one block of a -6 dBFS tone at half the sample rate (every frame's input level is that
+    tone's) through the processor, as the audio thread of the frame tests does. */
+void playToneBlock (Processor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, (i % 2 == 0 ? 0.5f : -0.5f));
+
+    processor.processBlock (buffer, midi);
+}
+
 /** Block sizes a host may use, including over-long ones and single samples. */
 constexpr int blockSizes[] { 512, 1, 64, 2048, 17, 480, 4096, 256 };
 
@@ -191,15 +202,8 @@ TEST (Stress, MeterFramesFlowFromTheAudioThreadToAReaderWithoutTearing)
         juce::AudioBuffer<float> buffer (2, 16);
         juce::MidiBuffer midi;
 
-        for (int block = 0; running; ++block)
-        {
-            // Every frame is a constant tone: its input level is always that tone's.
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 16; ++i)
-                    buffer.setSample (c, i, (i % 2 == 0 ? 0.5f : -0.5f));
-
-            processor.processBlock (buffer, midi);
-        }
+        while (running)
+            playToneBlock (processor, buffer, midi);
     });
 
     const auto end = Clock::now() + std::chrono::seconds (2);
@@ -255,13 +259,7 @@ TEST (Stress, TheHostPreparesAtChangingRatesWhileTheEditorDrainsTheFrames)
             ++prepares;
 
             for (int block = 0; block < 40; ++block)
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < 64; ++i)
-                        buffer.setSample (c, i, (i % 2 == 0 ? 0.5f : -0.5f));
-
-                processor.processBlock (buffer, midi);
-            }
+                playToneBlock (processor, buffer, midi);
         }
     });
 
@@ -314,13 +312,7 @@ TEST (Stress, AnEditorWithTheGraphOpenedAndClosedWhileTheAudioThreadPublishes)
         juce::MidiBuffer midi;
 
         while (running)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 16; ++i)
-                    buffer.setSample (c, i, (i % 2 == 0 ? 0.5f : -0.5f));
-
-            processor.processBlock (buffer, midi);
-        }
+            playToneBlock (processor, buffer, midi);
     });
 
     float deepestSeen = 0.0f;
