@@ -231,6 +231,30 @@ struct SpanAndScale
 
 std::ostream& operator<< (std::ostream& os, const SpanAndScale& c) { return os << c.seconds << " s at " << c.scale * 100.0f << " %"; }
 
+/** Every column of the history's plot shows a reduction of `reportedDb` and some input. */
+void expectEveryColumnToShow (qrwui::LevelHistory& history, float reportedDb)
+{
+    const auto image = history.createComponentSnapshot (history.getLocalBounds(), true, 1.0f);
+    const auto plot = history.getPlotArea();
+    const auto inputRow = plot.getBottom() - 2;
+    const auto background = image.getPixelAt (plot.getX(), plot.getY() + 1);
+
+    for (auto x = plot.getX(); x < plot.getRight(); ++x)
+    {
+        ASSERT_NEAR (curveCentreInColumn (image, x, plot.toFloat()), history.yForDb (reportedDb), 1.5f) << "column " << x;
+        ASSERT_NE (image.getPixelAt (x, inputRow), background) << "no input in column " << x;
+    }
+}
+
+/** The steady frames as the history takes them. */
+std::vector<qrwui::LevelHistory::Frame> steadyHistoryFrames()
+{
+    std::vector<qrwui::LevelHistory::Frame> fed;
+    for (const auto& frame : steadyReductionFrames())
+        fed.push_back ({ frame.inputDb, frame.outputDb, frame.gainReductionDb });
+    return fed;
+}
+
 class LevelHistoryColumns : public testing::TestWithParam<SpanAndScale> {};
 
 TEST_P (LevelHistoryColumns, AreEachDrawnFromTheFramesThatReachIntoThem)
@@ -238,7 +262,6 @@ TEST_P (LevelHistoryColumns, AreEachDrawnFromTheFramesThatReachIntoThem)
     // Whether a column takes several frames or a frame several columns, every column shows the
     // input and the reduction the processor reported: no gap, no spike.
     const auto [seconds, scale] = GetParam();
-    const auto& frames = steadyReductionFrames();
 
     juce::Component window;
     qrwui::setDesignScale (window, scale);
@@ -247,26 +270,36 @@ TEST_P (LevelHistoryColumns, AreEachDrawnFromTheFramesThatReachIntoThem)
     history.setBounds (0, 0, juce::roundToInt (626.0f * scale), juce::roundToInt (208.0f * scale));
     history.setTimeSpan (seconds, 48000.0 / 240.0);
 
-    std::vector<qrwui::LevelHistory::Frame> fed;
-    for (const auto& frame : frames)
-        fed.push_back ({ frame.inputDb, frame.outputDb, frame.gainReductionDb });
-
     // The last `seconds` of them fill the plot; a second of settling before them is left out.
+    const auto fed = steadyHistoryFrames();
     ASSERT_GT ((double) fed.size(), (seconds + 1.0) * 200.0);
     history.push (fed.data(), (int) fed.size());
 
-    const auto reported = frames.back().gainReductionDb;
+    const auto reported = fed.back().gainReductionDb;
     ASSERT_NEAR (reported, -15.0f, 0.5f);
+    expectEveryColumnToShow (history, reported);
+}
 
-    const auto image = history.createComponentSnapshot (history.getLocalBounds(), true, 1.0f);
-    const auto plot = history.getPlotArea();
-    const auto inputRow = plot.getBottom() - 2;
-    const auto background = image.getPixelAt (plot.getX(), plot.getY() + 1);
+TEST (LevelHistoryDrawing, KeepsWhatItShowsWhenTheWindowIsResized)
+{
+    // Drawn at 100 %, then shown at 150 % and at 75 %: the same frames, drawn again at each size.
+    juce::Component window;
+    qrwui::LevelHistory history;
+    window.addAndMakeVisible (history);
+    history.setBounds (0, 0, 626, 208);
+    history.setTimeSpan (6.0, 200.0);
 
-    for (auto x = plot.getX(); x < plot.getRight(); ++x)
+    const auto fed = steadyHistoryFrames();
+    history.push (fed.data(), (int) fed.size());
+    const auto deepest = history.getDeepestGainReductionDb();
+
+    for (const auto scale : { 1.5f, 0.75f })
     {
-        ASSERT_NEAR (curveCentreInColumn (image, x, plot.toFloat()), history.yForDb (reported), 1.5f) << "column " << x;
-        ASSERT_NE (image.getPixelAt (x, inputRow), background) << "no input in column " << x;
+        SCOPED_TRACE (scale);
+        qrwui::setDesignScale (window, scale);
+        history.setBounds (0, 0, juce::roundToInt (626.0f * scale), juce::roundToInt (208.0f * scale));
+        EXPECT_FLOAT_EQ (history.getDeepestGainReductionDb(), deepest);
+        expectEveryColumnToShow (history, fed.back().gainReductionDb);
     }
 }
 

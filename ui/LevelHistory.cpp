@@ -30,6 +30,7 @@ LevelHistory::LevelHistory()
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
+    setTimeSpan (seconds, framesPerSecond);
     reading.update (0.0f);
 }
 
@@ -71,6 +72,8 @@ void LevelHistory::setTimeSpan (double newSeconds, double newFramesPerSecond)
 {
     seconds = std::max (0.1, newSeconds);
     framesPerSecond = std::max (1.0, newFramesPerSecond);
+    kept.assign ((size_t) std::ceil (seconds * framesPerSecond) + 1, {});
+    keptNext = keptCount = 0;
     clearHistory();
 }
 
@@ -95,6 +98,17 @@ float LevelHistory::xForFramesAgo (double framesAgo) const noexcept
 void LevelHistory::resized()
 {
     clearHistory();
+
+    // The kept frames again, oldest first, at the new size.
+    const auto oldest = (keptNext + kept.size() - keptCount) % std::max<size_t> (1, kept.size());
+    const auto firstRun = std::min (keptCount, kept.size() - oldest);
+
+    // The oldest column's lines start level, not from the top.
+    if (keptCount > 0)
+        previous = kept[oldest];
+
+    draw (kept.data() + oldest, (int) firstRun);
+    draw (kept.data(), (int) (keptCount - firstRun));
 }
 
 void LevelHistory::clearHistory()
@@ -118,7 +132,19 @@ void LevelHistory::clearHistory()
 
 void LevelHistory::push (const Frame* frames, int numFrames)
 {
-    if (! image.isValid())
+    for (int i = 0; i < numFrames && ! kept.empty(); ++i)
+    {
+        kept[keptNext] = frames[i];
+        keptNext = (keptNext + 1) % kept.size();
+        keptCount = std::min (keptCount + 1, kept.size());
+    }
+
+    draw (frames, numFrames);
+}
+
+void LevelHistory::draw (const Frame* frames, int numFrames)
+{
+    if (! image.isValid() || numFrames <= 0)
         return;
 
     int newColumns = 0;

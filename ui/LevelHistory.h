@@ -17,7 +17,9 @@ namespace qrwui
 
     It is fed plain numbers, a frame for every few milliseconds of audio (push). What is drawn is
     kept in an image of the plot's size, used as a ring of columns: a push draws only the columns
-    the new frames fill, over the oldest ones, and nothing already drawn is moved or drawn again. */
+    the new frames fill, over the oldest ones, and nothing already drawn is moved or drawn again.
+    The frames the span holds are kept too, so that a resized history draws them again at its new
+    size instead of starting empty. */
 class LevelHistory : public juce::Component
 {
 public:
@@ -33,7 +35,8 @@ public:
 
     LevelHistory();
 
-    /** How long the history is, and how many frames make a second of it. Clears it. */
+    /** How long the history is, and how many frames make a second of it. Clears it. Allocates
+        room for the frames of the span. */
     void setTimeSpan (double seconds, double framesPerSecond);
     double getSeconds() const noexcept { return seconds; }
     double getFramesPerSecond() const noexcept { return framesPerSecond; }
@@ -89,6 +92,9 @@ private:
     /** Draws one column of the history image at its right edge. */
     void drawColumn (const Frame& column);
 
+    /** Turns frames into columns, as many as they fill. */
+    void draw (const Frame* frames, int numFrames);
+
     /** Paints one column of the history image with the background and the grid. */
     void clearColumn (int x);
     void clearHistory();
@@ -96,6 +102,9 @@ private:
     juce::Image image;
     int nextColumn = 0; // the ring's column that the next frame's column replaces
     std::vector<float> columnGainReduction; // per column of the image ring: for the deepest reduction
+    std::vector<Frame> kept;    // a ring of the span's latest frames
+    size_t keptNext = 0;        // where the next frame goes in it
+    size_t keptCount = 0;
     double seconds = 6.0;
     double framesPerSecond = 200.0;
     double framesPerColumn = 1.0;
