@@ -67,11 +67,6 @@ namespace Controls
         return table.front();
     }
 
-    /** The table's position of the control that works `parameterId`. */
-    inline size_t indexOf (const char* parameterId)
-    {
-        return (size_t) (&forParameter (parameterId) - table.data());
-    }
 } // namespace Controls
 
 } // namespace cp
