@@ -1,28 +1,21 @@
 #pragma once
 
-#include "editor/Controls.h"
+#include "editor/ControlPanel.h"
 #include "editor/EditableProcessor.h"
-#include "ui/LevelBar.h"
+#include "editor/GraphDrawer.h"
+#include "editor/HeaderPanel.h"
+#include "editor/MeterPanel.h"
 #include "editor/PresetMenu.h"
+#include "editor/StateWatcher.h"
 #include "ui/CornerGrip.h"
 #include "ui/FocusRing.h"
-#include "ui/Knob.h"
-#include "ui/LevelHistory.h"
 #include "ui/Look.h"
-#include "ui/PresetDisplay.h"
 #include "ui/Prompt.h"
-#include "ui/PushButton.h"
 #include "ui/StaticLayer.h"
-#include "ui/Switch.h"
-#include "ui/TransferCurve.h"
-#include "ui/VuMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,26 +27,22 @@ namespace cp
     size. The user resizes it with the grip in the bottom-right corner or the host's window
     edge; the size is kept in the processor's state tree, so the editor reopens at it.
 
-    A header with the logo and title, a meter panel (gain-reduction needle, input and output
-    bars, colour and auto-gain switches with the side-chain's EXT KEY and LISTEN beside the
-    latter, a hint) and a control panel with nine knobs, the preset
-    display at the top right and a link to the companion product in the footer.
+    The window is a few panels, each of which lays out and runs its own region: the header
+    (HeaderPanel), the meters with the switches under them (MeterPanel), the knobs
+    (ControlPanel) and the graph drawer below them (GraphDrawer), which opens and closes with the
+    GRAPH switch and makes the window taller. Under the panels lies a link to the companion
+    product.
 
-    A 30 Hz timer animates the meters from the processor's meter feed and repaints a meter only
-    when what it shows has moved by a pixel; four times a second it brings what the meters tell
-    assistive technology up to date. Every control is reached with Tab and Shift-Tab, shows a
-    focus ring while the keyboard is in use, and is worked from the keyboard and by assistive
-    technology. Everything that does not move (the panels and text,
-    the meter face, the wells of the bars, the knob bodies) is painted once per size into the
-    window's static layer, which the window, the meters and the knobs blit before drawing what
-    moves. The preset display steps through the factory and user presets or opens them as a
-    menu with the preset commands, shows a mark once the settings leave the preset, and follows
-    the processor's state tree. The A/B switches in the header compare two settings. */
+    The window itself builds and places the panels, owns the scale, the size limits and the kept
+    size, leads Tab and Shift-Tab through every panel's controls in one order, follows the state
+    through its StateWatcher, and runs the one timer whose ticks it hands to the panels: 30 a
+    second, and 10 while the meters are at rest with nothing published. Everything that does not
+    move (the panels' artwork and text, the meter face, the wells of the bars, the knob bodies) is
+    painted once per size into the window's static layer, which the window, the meters and the
+    knobs blit before drawing what moves. */
 class Editor final : public juce::AudioProcessorEditor,
                      public juce::Timer,
-                     public juce::ValueTree::Listener,
-                     public qrwui::StaticLayer,
-                     private juce::AsyncUpdater
+                     public qrwui::StaticLayer
 {
 public:
     explicit Editor (EditableProcessor& owner);
@@ -62,11 +51,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** The header, panels and hint. */
+    /** The brushed background and every panel's artwork. */
     void paintWindowArtwork (juce::Graphics& g) override;
 
-    /** One meter tick: the two published levels are taken, then the needle's ballistics and the
-        bars' fall-back. */
+    /** One tick, handed to every panel. */
     void timerCallback() override;
 
     /** The meters' tick, 30 times a second; and while they are at rest with nothing published,
@@ -74,22 +62,23 @@ public:
     static constexpr int tickMs = 1000 / 30;
     static constexpr int restingTickMs = 100;
 
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void valueTreeRedirected (juce::ValueTree& tree) override;
+    HeaderPanel& getHeader() noexcept { return header; }
+    MeterPanel& getMeters() noexcept { return meters; }
+    ControlPanel& getControls() noexcept { return controls; }
+    GraphDrawer& getGraph() noexcept { return graph; }
 
     /** The preset commands behind the name plate and its menu. */
-    PresetMenu& getPresetMenu() noexcept { return presetMenu; }
+    PresetMenu& getPresetMenu() noexcept { return header.presetMenu; }
 
     /** The dialog the editor asks in. */
     qrwui::Prompt& getPrompt() noexcept { return prompt; }
 
     /** The A/B switches and the copy button ("A->B" or "B->A", whichever copies the active one). */
-    juce::TextButton& getSlotButton (EditableProcessor::Slot slot) noexcept { return slot == EditableProcessor::Slot::a ? slotAButton : slotBButton; }
-    juce::TextButton& getCopySlotButton() noexcept { return copySlotButton; }
+    juce::TextButton& getSlotButton (EditableProcessor::Slot slot) noexcept { return slot == EditableProcessor::Slot::a ? header.slotAButton : header.slotBButton; }
+    juce::TextButton& getCopySlotButton() noexcept { return header.copySlotButton; }
 
-    /** What the name plate shows: the preset's name, with a mark once the settings have moved
-        away from it. */
-    static juce::String plateText (const juce::String& presetName, bool modified);
+    /** The control of the control table's row `index`, in whichever panel it is. */
+    juce::Component& getControl (size_t index) const noexcept;
 
     /** The controls in the order Tab visits them: the preset plate, A, B and the copy, the
         switches and knobs in the control table's order, then the graph and its drawer. */
@@ -102,28 +91,18 @@ public:
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
 
-    /** How often the meters' readings for assistive technology are brought up to date. */
-    static constexpr int readingIntervalMs = 250;
-
     /** The graph drawer: opens below the panels, making the window taller, and closes again. Its
         state is kept with the editor's size in the processor's state. */
     void setGraphOpen (bool shouldBeOpen);
-    bool isGraphOpen() const noexcept { return graphOpen; }
+    bool isGraphOpen() const noexcept { return graph.isOpen(); }
 
-    juce::TextButton& getGraphButton() noexcept { return graphButton; }
-    qrwui::LevelHistory& getHistory() noexcept { return history; }
+    juce::TextButton& getGraphButton() noexcept { return header.graphButton; }
+    qrwui::LevelHistory& getHistory() noexcept { return graph.history; }
+    juce::TextButton& getSpanButton (size_t index) noexcept { return graph.spanButtons[index]; }
+    qrwui::TransferCurve& getCurve() noexcept { return graph.curve; }
 
-    /** The history's length: 3, 6 or 12 s, chosen with the buttons under the curve. */
-    static constexpr double historySpans[] { 3.0, 6.0, 12.0 };
-    juce::TextButton& getSpanButton (size_t index) noexcept { return spanButtons[index]; }
-    qrwui::TransferCurve& getCurve() noexcept { return curve; }
-
-    /** The painted panels, in design units (pixels at 100 %). */
-    juce::Rectangle<int> getMeterPanel() const noexcept { return meterPanel; }
-    juce::Rectangle<int> getControlPanel() const noexcept { return controlPanel; }
-
-    /** Where the hint under the switches is painted, in design units. */
-    juce::Rectangle<int> getHintArea() const noexcept;
+    juce::HyperlinkButton& getFooterLink() noexcept { return footerLink; }
+    qrwui::CornerGrip& getGrip() noexcept { return grip; }
 
     /** Pixels per design unit at the current size. */
     float getScale() const noexcept { return scale; }
@@ -136,26 +115,9 @@ public:
     static constexpr int height = 470;
 
 private:
-    void refreshPresetDisplay();
-    void refreshSlotButtons();
-
-    /** The header, panels and hint, in design units. */
-    void paintPanels (juce::Graphics& g) const;
-
-    /** What the state listener does: records the change, and shows it at once when on the
-        message thread and `mayShowAtOnce`, or later through the async update. */
-    void stateChanged (bool replaced, bool mayShowAtOnce);
-
     /** Size limits and aspect for the grip and the host: those of the design with the drawer
         open or closed. */
     void updateConstrainer();
-
-    /** The switch, the drawer's parts, whether frames are published, and the size limits: as
-        graphOpen says. */
-    void showGraphState();
-
-    /** The drained meter frames into the history, and the curve's dot. */
-    void drainMeterFrames();
 
     /** Takes the keyboard focus when the editor's window has it and nothing inside does. */
     void takeFocusIfTheWindowHasIt();
@@ -163,73 +125,27 @@ private:
     /** The size kept in the state tree. */
     double keptScale() const;
 
-    /** Brings the plate and the A/B switches up to date with a changed state. */
-    void showChangedState();
-
-    /** Shows a state changed on another thread, and sets the size kept in the state tree after a
-        restored state replaced the tree. */
-    void handleAsyncUpdate() override;
+    /** Opens or closes the graph and takes up the size that a restored state keeps. */
+    void takeRestoredSize();
 
     EditableProcessor& processorRef;
 
-    /** The threshold, which the history's line works as its knob does. */
-    juce::RangedAudioParameter& threshold;
-    const std::atomic<float>& thresholdValue;
-
     qrwui::Look look;
-    std::unique_ptr<juce::Drawable> logo;
+    qrwui::Prompt prompt;
 
-    qrwui::PresetDisplay presetDisplay;
-    qrwui::PushButton slotAButton { "A", true };
-    qrwui::PushButton slotBButton { "B", true };
-    qrwui::PushButton copySlotButton;
-
-    qrwui::PushButton graphButton { "GRAPH" };
-    qrwui::LevelHistory history;
-    qrwui::TransferCurve curve;
-    std::array<qrwui::PushButton, 3> spanButtons;
-    bool graphOpen = false;
-    juce::Rectangle<int> drawerPanel;
-
-    /** Where the preset menu opens: over the name plate, carrying the editor's scale, so that
-        the menu is drawn at the editor's size. */
-    juce::Component presetMenuAnchor;
-    qrwui::VuMeter grMeter;
-    qrwui::LevelBar inMeter;
-    qrwui::LevelBar outMeter;
-
-    /** Built from the control table (Controls), in its order: a knob or a switch for each row. */
-    std::array<std::unique_ptr<qrwui::Knob>, Controls::table.size()> knobs;
-    std::array<std::unique_ptr<qrwui::Switch>, Controls::table.size()> switches;
-
-    /** The control of table row `index`, and what takes its keyboard focus. */
-    juce::Component& controlAt (size_t index) const noexcept;
-    juce::Component& focusTargetAt (size_t index) const noexcept;
+    HeaderPanel header { processorRef, prompt };
+    MeterPanel meters;
+    ControlPanel controls { processorRef.apvts };
+    GraphDrawer graph;
 
     juce::HyperlinkButton footerLink;
     qrwui::CornerGrip grip;
 
-    qrwui::Prompt prompt;
-    PresetMenu presetMenu { processorRef, prompt, presetMenuAnchor };
-
-    /** What the modified mark was last worked out from. */
-    PresetValues markCheckedValues {};
-    bool markNeedsCheck = true;
-
-    /** Set by the state listener on any thread, taken on the message thread. */
-    std::atomic<bool> stateNeedsShowing { false };
-    std::atomic<bool> sizeNeedsCheck { false };
-    bool presetModified = false;
-
-    /** Time since the meters' readings were last brought up to date. */
-    int msSinceReadings = readingIntervalMs;
+    StateWatcher stateWatcher { processorRef.apvts, processorRef.stateLock };
 
     /** Last, so that it lets go of the controls before they go. */
     qrwui::KeyboardFocusRings focusRings { *this };
 
-    juce::Rectangle<int> meterPanel;
-    juce::Rectangle<int> controlPanel;
-    juce::Point<int> designSize { width, height };
     float scale = 1.0f;
 
     /** Set once the editor has opened at the kept size: from then on, sizes are kept. */

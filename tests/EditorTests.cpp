@@ -41,55 +41,97 @@ void dispatchPendingMessages()
     }
 }
 
-/** The children in the order the editor adds them. */
-enum Child
+/** The parts of the window, in whichever panel each one is. */
+enum Part
 {
-    presetDisplayChild,
-    grMeterChild,
-    inMeterChild,
-    outMeterChild,
-    colourChild,      // the controls in the control table's order
-    externalKeyChild,
-    autoGainChild,
-    listenChild,
-    thresholdChild,
-    ratioChild,
-    attackChild,
-    releaseChild,
-    kneeChild,
-    makeupChild,
-    mixChild,
-    sidechainChild,
-    outputChild,
-    footerChild,
-    slotAChild,
-    slotBChild,
-    copySlotChild,
-    presetMenuAnchorChild,
-    graphButtonChild,
-    historyChild,   // hidden while the graph is closed
-    curveChild,
-    span3Child, span6Child, span12Child,
-    gripChild,   // the grip and the dialog are always on top: after every other child
-    promptChild,
-    numChildren
+    presetDisplayPart,
+    grMeterPart,
+    inMeterPart,
+    outMeterPart,
+    colourPart,      // the controls in the control table's order
+    externalKeyPart,
+    autoGainPart,
+    listenPart,
+    thresholdPart,
+    ratioPart,
+    attackPart,
+    releasePart,
+    kneePart,
+    makeupPart,
+    mixPart,
+    sidechainPart,
+    outputPart,
+    footerPart,
+    slotAPart,
+    slotBPart,
+    copySlotPart,
+    presetMenuAnchorPart,
+    graphButtonPart,
+    historyPart,
+    curvePart,
+    gripPart
 };
+
+juce::Component& partOf (Editor& editor, Part part)
+{
+    switch (part)
+    {
+        case presetDisplayPart: return editor.getHeader().presetDisplay;
+        case grMeterPart: return editor.getMeters().grMeter;
+        case inMeterPart: return editor.getMeters().inMeter;
+        case outMeterPart: return editor.getMeters().outMeter;
+        case footerPart: return editor.getFooterLink();
+        case slotAPart: return editor.getHeader().slotAButton;
+        case slotBPart: return editor.getHeader().slotBButton;
+        case copySlotPart: return editor.getHeader().copySlotButton;
+        case presetMenuAnchorPart: return editor.getHeader().presetMenuAnchor;
+        case graphButtonPart: return editor.getHeader().graphButton;
+        case historyPart: return editor.getHistory();
+        case curvePart: return editor.getCurve();
+        case gripPart: return editor.getGrip();
+        case colourPart: case externalKeyPart: case autoGainPart: case listenPart:
+        case thresholdPart: case ratioPart: case attackPart: case releasePart:
+        case kneePart: case makeupPart: case mixPart: case sidechainPart: case outputPart:
+            break;
+    }
+
+    return editor.getControl ((size_t) (part - colourPart));
+}
+
+/** Where `part` lies in the window's coordinates. */
+juce::Rectangle<int> windowBoundsOf (Editor& editor, Part part)
+{
+    auto& component = partOf (editor, part);
+    return editor.getLocalArea (&component, component.getLocalBounds());
+}
 
 class EditorTest : public ::testing::Test
 {
 protected:
     template <typename Type>
-    Type& child (Child index)
+    Type& child (Part part)
     {
-        auto* component = dynamic_cast<Type*> (editor->getChildComponent (index));
+        auto* component = dynamic_cast<Type*> (&partOf (*editor, part));
         jassert (component != nullptr);
         return *component;
     }
 
-    qrwui::VuMeter& needle() { return child<qrwui::VuMeter> (grMeterChild); }
-    qrwui::LevelBar& inBar() { return child<qrwui::LevelBar> (inMeterChild); }
-    qrwui::LevelBar& outBar() { return child<qrwui::LevelBar> (outMeterChild); }
-    qrwui::PresetDisplay& display() { return child<qrwui::PresetDisplay> (presetDisplayChild); }
+    juce::Rectangle<int> boundsOf (Part part) { return windowBoundsOf (*editor, part); }
+
+    /** Whether `part` and every component between it and the window are visible. */
+    bool isShownInWindow (Part part)
+    {
+        for (auto* c = &partOf (*editor, part); c != editor.get(); c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+
+        return true;
+    }
+
+    qrwui::VuMeter& needle() { return child<qrwui::VuMeter> (grMeterPart); }
+    qrwui::LevelBar& inBar() { return child<qrwui::LevelBar> (inMeterPart); }
+    qrwui::LevelBar& outBar() { return child<qrwui::LevelBar> (outMeterPart); }
+    qrwui::PresetDisplay& display() { return child<qrwui::PresetDisplay> (presetDisplayPart); }
 
     juce::String displayedName() { return display().presetName; }
 
@@ -100,57 +142,59 @@ protected:
 //==============================================================================
 struct LayoutCase
 {
-    Child child;
+    Part part;
     juce::Rectangle<int> bounds;
 
-    friend std::ostream& operator<< (std::ostream& os, const LayoutCase& c) { return os << "child " << (int) c.child; }
+    friend std::ostream& operator<< (std::ostream& os, const LayoutCase& c) { return os << "part " << (int) c.part; }
 };
 
 /** Every child's bounds at 100 %, the design. */
 const LayoutCase designLayout[] = {
-    { presetDisplayChild, { 570, 22, 300, 30 } },
-    { grMeterChild, { 38, 94, 236, 170 } },
-    { inMeterChild, { 282, 94, 26, 170 } },
-    { outMeterChild, { 314, 94, 26, 170 } },
-    { colourChild, { 38, 278, 302, 46 } },
-    { autoGainChild, { 114, 334, 150, 46 } },
-    { externalKeyChild, { 38, 334, 70, 46 } },
-    { listenChild, { 270, 334, 70, 46 } },
-    { thresholdChild, { 386, 90, 112, 176 } },
-    { ratioChild, { 506, 90, 112, 176 } },
-    { attackChild, { 626, 90, 112, 176 } },
-    { releaseChild, { 746, 90, 112, 176 } },
-    { kneeChild, { 390, 280, 80, 136 } },
-    { makeupChild, { 486, 280, 80, 136 } },
-    { mixChild, { 582, 280, 80, 136 } },
-    { sidechainChild, { 678, 280, 80, 136 } },
-    { outputChild, { 774, 280, 80, 136 } },
-    { footerChild, { 356, 432, 520, 24 } },
-    { gripChild, { 882, 452, 18, 18 } },
-    { slotAChild, { 446, 24, 28, 26 } },
-    { slotBChild, { 478, 24, 28, 26 } },
-    { copySlotChild, { 512, 24, 50, 26 } },
-    { graphButtonChild, { 374, 24, 64, 26 } },
+    { presetDisplayPart, { 570, 22, 300, 30 } },
+    { grMeterPart, { 38, 94, 236, 170 } },
+    { inMeterPart, { 282, 94, 26, 170 } },
+    { outMeterPart, { 314, 94, 26, 170 } },
+    { colourPart, { 38, 278, 302, 46 } },
+    { autoGainPart, { 114, 334, 150, 46 } },
+    { externalKeyPart, { 38, 334, 70, 46 } },
+    { listenPart, { 270, 334, 70, 46 } },
+    { thresholdPart, { 386, 90, 112, 176 } },
+    { ratioPart, { 506, 90, 112, 176 } },
+    { attackPart, { 626, 90, 112, 176 } },
+    { releasePart, { 746, 90, 112, 176 } },
+    { kneePart, { 390, 280, 80, 136 } },
+    { makeupPart, { 486, 280, 80, 136 } },
+    { mixPart, { 582, 280, 80, 136 } },
+    { sidechainPart, { 678, 280, 80, 136 } },
+    { outputPart, { 774, 280, 80, 136 } },
+    { footerPart, { 356, 432, 520, 24 } },
+    { gripPart, { 882, 452, 18, 18 } },
+    { slotAPart, { 446, 24, 28, 26 } },
+    { slotBPart, { 478, 24, 28, 26 } },
+    { copySlotPart, { 512, 24, 50, 26 } },
+    { graphButtonPart, { 374, 24, 64, 26 } },
 };
 
 TEST_F (EditorTest, OpensAt100PercentWithEveryChildAtItsDesignBounds)
 {
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 900, 470));
-    ASSERT_EQ (editor->getNumChildComponents(), (int) numChildren);
+    EXPECT_EQ (editor->getNumChildComponents(), 7) << "four panels, the link, the grip and the dialog";
     EXPECT_TRUE (editor->isResizable()) << "by the host too";
     EXPECT_EQ (editor->getScale(), 1.0f);
 
     for (const auto& c : designLayout)
     {
         SCOPED_TRACE (c);
-        EXPECT_EQ (editor->getChildComponent (c.child)->getBounds(), c.bounds);
-        EXPECT_TRUE (editor->getChildComponent (c.child)->isVisible());
+        EXPECT_EQ (boundsOf (c.part), c.bounds);
+        EXPECT_TRUE (isShownInWindow (c.part));
     }
 
-    EXPECT_EQ (editor->getMeterPanel(), juce::Rectangle<int> (24, 80, 330, 346));
-    EXPECT_EQ (editor->getControlPanel(), juce::Rectangle<int> (370, 80, 506, 346));
-    EXPECT_EQ (editor->getHintArea(), juce::Rectangle<int> (40, 380, 298, 30));
+    EXPECT_EQ (editor->getHeader().getBounds(), juce::Rectangle<int> (0, 0, 900, 80));
+    EXPECT_EQ (editor->getMeters().getBounds(), juce::Rectangle<int> (24, 80, 330, 346));
+    EXPECT_EQ (editor->getControls().getBounds(), juce::Rectangle<int> (370, 80, 506, 346));
+    EXPECT_EQ (editor->getMeters().getHintArea() + editor->getMeters().getPosition(), juce::Rectangle<int> (40, 380, 298, 30));
+    EXPECT_FALSE (editor->getGraph().isVisible()) << "the drawer is closed";
 }
 
 TEST_F (EditorTest, ChildrenAreConfiguredAsTheWindowShowsThem)
@@ -163,7 +207,7 @@ TEST_F (EditorTest, ChildrenAreConfiguredAsTheWindowShowsThem)
     EXPECT_EQ (inBar().caption, "IN");
     EXPECT_EQ (outBar().caption, "OUT");
 
-    auto& link = child<juce::HyperlinkButton> (footerChild);
+    auto& link = child<juce::HyperlinkButton> (footerPart);
     EXPECT_EQ (link.getButtonText(), "Need EQ, multiband and a limiter too?  QRW Finisher  >");
     EXPECT_EQ (link.getURL().toString (false), juce::String (JucePlugin_ManufacturerWebsite) + "/plugins/qrw-finisher/");
     EXPECT_TRUE (link.getURL().toString (false).startsWith ("https://"));
@@ -172,17 +216,17 @@ TEST_F (EditorTest, ChildrenAreConfiguredAsTheWindowShowsThem)
 
 TEST_F (EditorTest, TheSideChainTogglesFollowTheirParametersAndListenLightsRed)
 {
-    auto& external = child<qrwui::Switch> (externalKeyChild);
-    auto& listen = child<qrwui::Switch> (listenChild);
+    auto& external = child<qrwui::Switch> (externalKeyPart);
+    auto& listen = child<qrwui::Switch> (listenPart);
     EXPECT_EQ (external.paramId, "cp_sc_external");
     EXPECT_EQ (listen.paramId, "cp_sc_listen");
     EXPECT_EQ (external.buttons[0]->getButtonText(), "EXT KEY");
     EXPECT_EQ (listen.buttons[0]->getButtonText(), "LISTEN");
 
     // Counts the pixels of a lit outline's colour inside a toggle.
-    const auto pixelsNear = [this] (Child which, juce::Colour colour)
+    const auto pixelsNear = [this] (Part which, juce::Colour colour)
     {
-        const auto image = editor->createComponentSnapshot (editor->getChildComponent (which)->getBounds(), true, 1.0f);
+        const auto image = editor->createComponentSnapshot (boundsOf (which), true, 1.0f);
         int count = 0;
 
         for (int y = 0; y < image.getHeight(); ++y)
@@ -196,7 +240,7 @@ TEST_F (EditorTest, TheSideChainTogglesFollowTheirParametersAndListenLightsRed)
         return count;
     };
 
-    EXPECT_LT (pixelsNear (listenChild, qrwui::Palette::red), 10) << "off: not lit";
+    EXPECT_LT (pixelsNear (listenPart, qrwui::Palette::red), 10) << "off: not lit";
 
     for (auto* id : { "cp_sc_external", "cp_sc_listen" })
         test::setParameter (processor, id, 1.0f);
@@ -205,9 +249,9 @@ TEST_F (EditorTest, TheSideChainTogglesFollowTheirParametersAndListenLightsRed)
     listen.updateButtons();
     EXPECT_TRUE (external.buttons[0]->getToggleState());
     EXPECT_TRUE (listen.buttons[0]->getToggleState());
-    EXPECT_GT (pixelsNear (listenChild, qrwui::Palette::red), 30) << "LISTEN lights red";
-    EXPECT_LT (pixelsNear (listenChild, qrwui::Palette::accent), 10) << "not amber";
-    EXPECT_GT (pixelsNear (externalKeyChild, qrwui::Palette::accent), 30) << "EXT KEY lights amber";
+    EXPECT_GT (pixelsNear (listenPart, qrwui::Palette::red), 30) << "LISTEN lights red";
+    EXPECT_LT (pixelsNear (listenPart, qrwui::Palette::accent), 10) << "not amber";
+    EXPECT_GT (pixelsNear (externalKeyPart, qrwui::Palette::accent), 30) << "EXT KEY lights amber";
 }
 
 TEST_F (EditorTest, PaintsTheLogoInTheHeader)
@@ -247,7 +291,7 @@ TEST_P (EditorScaleTest, EveryChildIsItsDesignBoundsTimesTheScale)
     {
         SCOPED_TRACE (c);
         const auto expected = c.bounds.toDouble() * scale;
-        const auto actual = editor->getChildComponent (c.child)->getBounds().toDouble();
+        const auto actual = boundsOf (c.part).toDouble();
 
         EXPECT_NEAR (actual.getX(), expected.getX(), 1.0);
         EXPECT_NEAR (actual.getY(), expected.getY(), 1.0);
@@ -256,10 +300,10 @@ TEST_P (EditorScaleTest, EveryChildIsItsDesignBoundsTimesTheScale)
     }
 
     // Inside the widgets too: the knob's value box and the selector's buttons.
-    auto& threshold = child<qrwui::Knob> (thresholdChild);
+    auto& threshold = child<qrwui::Knob> (thresholdPart);
     EXPECT_NEAR (threshold.slider.getTextBoxWidth(), 90.0 * scale, 0.5);
     EXPECT_NEAR (threshold.slider.getTextBoxHeight(), 18.0 * scale, 0.5);
-    EXPECT_NEAR (child<qrwui::Switch> (colourChild).buttons[0]->getHeight(), 26.0 * scale, 0.5);
+    EXPECT_NEAR (child<qrwui::Switch> (colourPart).buttons[0]->getHeight(), 26.0 * scale, 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, EditorScaleTest, testing::Values (0.75, 1.0, 1.5, 2.0));
@@ -301,7 +345,7 @@ TEST_F (EditorTest, ResizeRequestsKeepTheAspectRatioAndTheLimits)
 
 TEST_F (EditorTest, TheGripResizesTheWindowWithinTheSameLimits)
 {
-    auto& grip = *editor->getChildComponent (gripChild);
+    auto& grip = partOf (*editor, gripPart);
     const auto& source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> start (9.0f, 9.0f);
     const auto now = juce::Time::getCurrentTime();
@@ -519,7 +563,7 @@ TEST_P (EditorRepaintTest, AtRestATickRepaintsNothing)
 TEST_P (EditorRepaintTest, AMovingNeedleRepaintsOnlyTheMeter)
 {
     processor.gainReductionDb = -6.0f;
-    EXPECT_EQ (tick(), needle().getBounds());
+    EXPECT_EQ (tick(), boundsOf (grMeterPart));
 
     // The needle settles: once it moves less than a pixel, nothing is repainted.
     for (int i = 0; i < 200; ++i)
@@ -531,14 +575,14 @@ TEST_P (EditorRepaintTest, AMovingNeedleRepaintsOnlyTheMeter)
 TEST_P (EditorRepaintTest, ABarRepaintsOnlyWhenItsLitSegmentsChange)
 {
     processor.inputLevelDb = -10.0f;
-    EXPECT_EQ (tick(), inBar().getBounds());
+    EXPECT_EQ (tick(), boundsOf (inMeterPart));
 
     // -10 dB and the fall to -11.2 dB light the same segments; the peak hold stays on its segment.
     processor.inputLevelDb = -10.0f;
     EXPECT_TRUE (tick().isEmpty());
 
     processor.outputLevelDb = -3.0f;
-    EXPECT_EQ (tick(), outBar().getBounds());
+    EXPECT_EQ (tick(), boundsOf (outMeterPart));
 }
 
 INSTANTIATE_TEST_SUITE_P (Sizes, EditorRepaintTest, testing::Values (1.0, 2.0));
@@ -587,7 +631,7 @@ TEST_F (EditorTest, MetersAndKnobsAreOpaqueSoTheirRepaintsStopAtThem)
     EXPECT_TRUE (inBar().isOpaque());
     EXPECT_TRUE (outBar().isOpaque());
 
-    for (auto knob : { thresholdChild, ratioChild, attackChild, releaseChild, kneeChild, makeupChild, mixChild, sidechainChild, outputChild })
+    for (auto knob : { thresholdPart, ratioPart, attackPart, releasePart, kneePart, makeupPart, mixPart, sidechainPart, outputPart })
         EXPECT_TRUE (child<qrwui::Knob> (knob).slider.isOpaque()) << (int) knob;
 }
 
@@ -775,7 +819,7 @@ TEST (EditorMeters, ALevelPublishedDuringATickShowsOnTheNextTick)
 {
     PublishingMidTick processor;
     Editor editor (processor);
-    auto& bar = *dynamic_cast<qrwui::LevelBar*> (editor.getChildComponent (inMeterChild));
+    auto& bar = editor.getMeters().inMeter;
     auto* threshold = processor.apvts.getParameter ("cp_threshold");
 
     editor.timerCallback();
@@ -1221,9 +1265,9 @@ TEST_F (EditorUserPresets, TheDefaultCommandsWriteAndRemoveTheDefault)
 
 TEST_F (EditorTest, TheABSwitchesSelectTheSlotAndTheCopyButtonNamesItsDirection)
 {
-    auto& a = child<juce::TextButton> (slotAChild);
-    auto& b = child<juce::TextButton> (slotBChild);
-    auto& copy = child<juce::TextButton> (copySlotChild);
+    auto& a = child<juce::TextButton> (slotAPart);
+    auto& b = child<juce::TextButton> (slotBPart);
+    auto& copy = child<juce::TextButton> (copySlotPart);
     const auto arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
 
     EXPECT_TRUE (a.getToggleState());
@@ -1277,18 +1321,18 @@ TEST_F (EditorTest, TheGraphOpensInADrawerBelowThePanelsKeptWithTheSize)
     ASSERT_TRUE (editor->isGraphOpen());
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (open.x, open.y));
     EXPECT_TRUE (processor.meterFrames.isListening());
-    EXPECT_TRUE (editor->getHistory().isVisible() && editor->getCurve().isVisible());
+    EXPECT_TRUE (editor->getGraph().isVisible() && editor->getHistory().isVisible() && editor->getCurve().isVisible());
 
     // Nothing else moves: the panels keep their place, the drawer lies under them.
     for (const auto& c : designLayout)
     {
-        if (c.child == footerChild || c.child == gripChild)
+        if (c.part == footerPart || c.part == gripPart)
             continue;
 
-        EXPECT_EQ (editor->getChildComponent (c.child)->getBounds(), qrwui::scaleDesignRect (c.bounds, 1.5f)) << c;
+        EXPECT_EQ (boundsOf (c.part), qrwui::scaleDesignRect (c.bounds, 1.5f)) << c;
     }
 
-    EXPECT_GT (editor->getHistory().getY(), editor->getChildComponent (kneeChild)->getBottom());
+    EXPECT_GT (boundsOf (historyPart).getY(), boundsOf (kneePart).getBottom());
 
     // 6 s by default; the buttons under the curve choose 3, 6 or 12.
     EXPECT_EQ (editor->getHistory().getSeconds(), 6.0);
@@ -1299,7 +1343,7 @@ TEST_F (EditorTest, TheGraphOpensInADrawerBelowThePanelsKeptWithTheSize)
     EXPECT_FALSE (editor->getSpanButton (1).getToggleState());
     editor->getHistory().reading.update (-7.5f);
     EXPECT_EQ (editor->getHistory().reading.getText(), "Gain reduction, most in the last 12 s: 7.5 dB");
-    EXPECT_LT (editor->getHistory().getBottom(), editor->getChildComponent (footerChild)->getY());
+    EXPECT_LT (boundsOf (historyPart).getBottom(), boundsOf (footerPart).getY());
 
     // The grip and the host keep the aspect and the limits of the taller design.
     auto* constrainer = editor->getConstrainer();
@@ -1335,9 +1379,9 @@ TEST_F (EditorTest, ThePresetMenuOpensAtTheEditorsScale)
     for (const auto scale : { 1.0, 1.5, 2.0 })
     {
         editor->setBoundsConstrained (sizeAt (scale));
-        const auto& anchor = *editor->getChildComponent (presetMenuAnchorChild);
+        const auto& anchor = partOf (*editor, presetMenuAnchorPart);
         EXPECT_NEAR (juce::Component::getApproximateScaleFactorForComponent (&anchor), scale, 1.0e-3);
-        EXPECT_EQ (editor->getLocalArea (&anchor, anchor.getLocalBounds()), display().getBounds()) << scale;
+        EXPECT_EQ (editor->getLocalArea (&anchor, anchor.getLocalBounds()), boundsOf (presetDisplayPart)) << scale;
     }
 }
 

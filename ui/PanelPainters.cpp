@@ -2,6 +2,8 @@
 
 #include "ui/Palette.h"
 
+#include <algorithm>
+
 namespace qrwui
 {
 
@@ -53,6 +55,28 @@ void drawInset (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadi
     g.setColour (juce::Colours::white.withAlpha (0.06f));
     g.drawLine (area.getX() + cornerRadius, area.getBottom() + 0.5f,
                 area.getRight() - cornerRadius, area.getBottom() + 0.5f, 1.0f);
+}
+
+void drawPanelFrame (juce::Graphics& g, juce::Rectangle<int> panel)
+{
+    constexpr auto cornerSize = 8.0f;
+    const auto area = panel.toFloat();
+
+    g.setColour (juce::Colours::black.withAlpha (0.18f));
+    g.fillRoundedRectangle (area, cornerSize);
+
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+    g.drawRoundedRectangle (area.getX() + 0.5f, area.getY() + 0.5f,
+                            std::max (0.0f, area.getWidth() - 1.0f), std::max (0.0f, area.getHeight() - 1.0f),
+                            cornerSize, 1.0f);
+}
+
+void drawEngravedLine (juce::Graphics& g, juce::Line<float> line, juce::Point<float> highlightOffset, float highlightAlpha)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.drawLine (line, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (highlightAlpha));
+    g.drawLine ({ line.getStart() + highlightOffset, line.getEnd() + highlightOffset }, 1.0f);
 }
 
 } // namespace qrwui

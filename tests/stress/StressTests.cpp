@@ -410,9 +410,8 @@ TEST (Stress, StateRestoredOnAHostThreadWhileTheEditorIsOpen)
 
     paintEditor();
 
-    const auto* plate = dynamic_cast<qrwui::PresetDisplay*> (editor->getChildComponent (0));
-    ASSERT_NE (plate, nullptr);
-    EXPECT_TRUE (plate->presetName.startsWith (factoryPresets()[9].name)) << plate->presetName;
+    const auto& plate = editor->getHeader().presetDisplay;
+    EXPECT_TRUE (plate.presetName.startsWith (factoryPresets()[9].name)) << plate.presetName;
     EXPECT_EQ (editor->getWidth(), EditorScale::sizeFor (1.5).x);
     EXPECT_EQ (editor->getHeight(), EditorScale::sizeFor (1.5).y);
 }

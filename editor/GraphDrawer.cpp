@@ -1,0 +1,129 @@
+#include "editor/GraphDrawer.h"
+
+#include "editor/Controls.h"
+#include "ui/PanelPainters.h"
+
+namespace cp
+{
+
+GraphDrawer::GraphDrawer (MeterFrameQueue& meterFrames, juce::AudioProcessorValueTreeState& parameters,
+                          std::function<float (float)> staticCurve)
+    : frames (meterFrames),
+      threshold (*parameters.getParameter (ParameterIds::threshold)),
+      thresholdValue (*parameters.getRawParameterValue (ParameterIds::threshold))
+{
+    history.setTitle ("Level history");
+    curve.setTitle ("Static curve");
+    history.setTimeSpan (6.0, frames.getFramesPerSecond());
+    curve.outputForInput = std::move (staticCurve);
+
+    for (size_t i = 0; i < spanButtons.size(); ++i)
+    {
+        auto& button = spanButtons[i];
+        const auto seconds = historySpans[i];
+        button.setButtonText (juce::String (juce::roundToInt (seconds)) + " S");
+        button.setTitle ("History of " + juce::String (juce::roundToInt (seconds)) + " seconds");
+        button.setClickingTogglesState (true);
+        button.setRadioGroupId (1);
+        button.setToggleState (seconds == history.getSeconds(), juce::dontSendNotification);
+        button.onClick = [this, seconds]
+        {
+            if (history.getSeconds() != seconds)
+                history.setTimeSpan (seconds, frames.getFramesPerSecond());
+        };
+    }
+
+    // The threshold line works the threshold as the knob does: one gesture per drag.
+    history.onThresholdDragStarted = [this] { threshold.beginChangeGesture(); };
+    history.onThresholdDragged = [this] (float db) { threshold.setValueNotifyingHost (threshold.convertTo0to1 (db)); };
+    history.onThresholdDragEnded = [this] { threshold.endChangeGesture(); };
+
+    // The keys that move the threshold knob move the line.
+    const auto& thresholdKeys = Controls::forParameter (ParameterIds::threshold).keySteps;
+    history.fineDb = (float) thresholdKeys.fine;
+    history.finerDb = (float) thresholdKeys.finer;
+    history.coarseDb = (float) thresholdKeys.coarse;
+
+    addAndMakeVisible (history);
+    addAndMakeVisible (curve);
+
+    for (auto& button : spanButtons)
+        addAndMakeVisible (button);
+
+    setVisible (false);
+}
+
+GraphDrawer::~GraphDrawer()
+{
+    frames.setListening (false);
+}
+
+void GraphDrawer::setOpen (bool shouldBeOpen)
+{
+    open = shouldBeOpen;
+    frames.setListening (open);
+    setVisible (open);
+
+    // The history starts from fresh frames, at the rate the processor is prepared at now.
+    history.setTimeSpan (history.getSeconds(), frames.getFramesPerSecond());
+}
+
+void GraphDrawer::layOut (juce::Rectangle<int> area)
+{
+    auto inside = area.reduced (12, 10);
+    auto curveColumn = inside.removeFromRight (inside.getHeight());
+    inside.removeFromRight (12);
+    placeChild (history, inside);
+
+    // The history's length, under the curve.
+    auto spans = curveColumn.removeFromBottom (24);
+    curveColumn.removeFromBottom (6);
+    placeChild (curve, curveColumn);
+
+    const auto spanWidth = spans.getWidth() / (int) spanButtons.size();
+
+    for (auto& button : spanButtons)
+        placeChild (button, spans.removeFromLeft (spanWidth).reduced (2, 0));
+}
+
+void GraphDrawer::paintArtwork (juce::Graphics& g)
+{
+    qrwui::drawPanelFrame (g, getDesignArea().withZeroOrigin());
+}
+
+void GraphDrawer::tick (int elapsedMs)
+{
+    if (! open)
+        return;
+
+    std::array<MeterFrame, 64> drained;
+    std::array<qrwui::LevelHistory::Frame, 64> fed;
+
+    // The host prepared the processor at another rate: the frames now cover other lengths.
+    if (const auto framesPerSecond = frames.getFramesPerSecond(); framesPerSecond != history.getFramesPerSecond())
+        history.setTimeSpan (history.getSeconds(), framesPerSecond);
+
+    for (int n; (n = frames.pop (drained.data(), (int) drained.size())) > 0;)
+    {
+        for (int i = 0; i < n; ++i)
+            fed[(size_t) i] = { drained[(size_t) i].inputDb, drained[(size_t) i].outputDb, drained[(size_t) i].gainReductionDb };
+
+        history.push (fed.data(), n);
+        curve.setDetectorLevel (drained[(size_t) n - 1].detectorDb);
+    }
+
+    const auto thresholdDb = thresholdValue.load();
+    history.setThreshold (thresholdDb);
+    curve.setThreshold (thresholdDb);
+
+    // What the history tells assistive technology, a few times a second.
+    msSinceReading += elapsedMs;
+
+    if (msSinceReading >= readingIntervalMs)
+    {
+        msSinceReading = 0;
+        history.reading.update (history.getDeepestGainReductionDb());
+    }
+}
+
+} // namespace cp
