@@ -43,6 +43,7 @@ GraphDrawer::GraphDrawer (MeterFrameQueue& meterFrames, juce::AudioProcessorValu
     history.fineDb = (float) thresholdKeys.fine;
     history.finerDb = (float) thresholdKeys.finer;
     history.coarseDb = (float) thresholdKeys.coarse;
+    history.thresholdRangeDb = threshold.getNormalisableRange().getRange();
 
     addAndMakeVisible (history);
     addAndMakeVisible (curve);

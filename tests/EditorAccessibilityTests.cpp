@@ -329,6 +329,47 @@ TEST_F (EditorWithoutMouse, TheThresholdLineMovesWithTheKnobsKeysAndTheMouseAsHo
     EXPECT_FALSE (history.keyPressed (juce::KeyPress (juce::KeyPress::leftKey))) << "other keys go on";
 }
 
+TEST_F (EditorOnTheDisplay, TheThresholdLineIsASliderThatAssistiveTechnologySets)
+{
+    editor->setGraphOpen (true);
+    editor->timerCallback(); // the line follows the parameter
+
+    auto& line = handler ("Threshold line");
+    EXPECT_EQ (line.getRole(), juce::AccessibilityRole::slider);
+    auto* value = line.getValueInterface();
+    ASSERT_NE (value, nullptr);
+    EXPECT_FALSE (value->isReadOnly());
+    EXPECT_EQ (value->getCurrentValueAsString(), "-18.0 dB");
+    EXPECT_EQ (value->getRange().getInterval(), 1.0) << "the step of the knob's arrow keys";
+    EXPECT_EQ (value->getRange().getMinimumValue(), -48.0) << "the threshold's range";
+    EXPECT_EQ (value->getRange().getMaximumValue(), 0.0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        float expected;
+    };
+
+    const Case cases[] {
+        { "a value", [&] { value->setValue (-30.0); }, -30.0f },
+        { "a step up", [&] { value->setValue (value->getCurrentValue() + value->getRange().getInterval()); }, -29.0f },
+        { "as text", [&] { value->setValueAsString ("-6.5"); }, -6.5f },
+        { "below the range: the threshold's lowest", [&] { value->setValue (-90.0); }, -48.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        gestures.clear();
+        c.set();
+        EXPECT_NEAR (plain ("cp_threshold"), c.expected, 0.051f);
+        EXPECT_TRUE (gestures.completed (indexOf ("cp_threshold"))) << "as a complete host gesture";
+        editor->timerCallback();
+        EXPECT_EQ (value->getCurrentValueAsString(), juce::String (c.expected, 1) + " dB") << "the line follows";
+    }
+}
+
 TEST_F (EditorOnTheDisplay, ThePlatesArrowsStepThePresetAndItsPressOpensIt)
 {
     const auto& presets = factoryPresets();

@@ -308,6 +308,67 @@ INSTANTIATE_TEST_SUITE_P (EverySpanAndScale, LevelHistoryColumns, testing::Value
     SpanAndScale { 6.0, 0.75f }, SpanAndScale { 6.0, 1.0f }, SpanAndScale { 6.0, 1.5f }, SpanAndScale { 6.0, 2.0f },
     SpanAndScale { 12.0, 0.75f }, SpanAndScale { 12.0, 1.0f }, SpanAndScale { 12.0, 1.5f }, SpanAndScale { 12.0, 2.0f }));
 
+/** The runs of pixels in column x of `image`, from `top` to `bottom`, that are not `background`:
+    each run's length, and whether its pixels are all of one colour. */
+std::vector<std::pair<int, bool>> linesInColumn (const juce::Image& image, int x, int top, int bottom, juce::Colour background)
+{
+    std::vector<std::pair<int, bool>> runs;
+
+    for (auto y = top; y < bottom; ++y)
+    {
+        const auto pixel = image.getPixelAt (x, y);
+
+        if (pixel == background)
+            continue;
+
+        if (y == top || image.getPixelAt (x, y - 1) == background)
+            runs.push_back ({ 0, true });
+
+        ++runs.back().first;
+        runs.back().second = runs.back().second && pixel == image.getPixelAt (x, y - runs.back().first + 1);
+    }
+
+    return runs;
+}
+
+TEST (GraphDrawing, IsDrawnAtTheDisplaysPixelScale)
+{
+    // Shown on a display with twice the pixels: each widget's one-pixel grid lines are two whole
+    // rows of one colour, as if painted directly, not one row smeared over three.
+    constexpr auto pixelScale = 2.0f;
+    const juce::Colour background { 0xff15181a };
+
+    qrwui::LevelHistory history;
+    history.setBounds (0, 0, 626, 208);
+    history.setThreshold (qrwui::LevelHistory::minDb); // its line along the bottom, out of the way
+    const auto historyImage = history.createComponentSnapshot (history.getLocalBounds(), true, pixelScale);
+    const auto plot = history.getPlotArea() * pixelScale;
+    const auto historyLines = linesInColumn (historyImage, plot.getCentreX(), plot.getY() + 4, plot.getBottom() - 4, background);
+
+    ASSERT_EQ (historyLines.size(), 4u) << "the grid at -12, -24, -36 and -48 dB";
+
+    for (const auto& [rows, oneColour] : historyLines)
+    {
+        EXPECT_EQ (rows, 2);
+        EXPECT_TRUE (oneColour);
+    }
+
+    qrwui::TransferCurve curve;
+    curve.setBounds (0, 0, 208, 200);
+    const auto curveImage = curve.createComponentSnapshot (curve.getLocalBounds(), true, pixelScale);
+    const auto curvePlot = (curve.getPlotArea() * pixelScale).toNearestIntEdges();
+    // Near the right edge, below where the unity line leaves the plot at the top.
+    const auto curveLines = linesInColumn (curveImage, curvePlot.getRight() - 3, curvePlot.getY() + 12, curvePlot.getBottom() - 4, background);
+
+    ASSERT_EQ (curveLines.size(), 4u) << "the grid at -12, -24, -36 and -48 dB";
+
+    for (const auto& [rows, oneColour] : curveLines)
+    {
+        EXPECT_EQ (rows, 2);
+        EXPECT_TRUE (oneColour);
+    }
+}
+
 TEST (LevelHistoryDrawing, TheThresholdLineDragsAsOneGestureCoarseOrFine)
 {
     struct Case

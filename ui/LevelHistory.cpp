@@ -1,5 +1,6 @@
 #include "ui/LevelHistory.h"
 
+#include "ui/AccessibleValue.h"
 #include "ui/DesignScale.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -30,8 +31,48 @@ LevelHistory::LevelHistory()
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
+    addAndMakeVisible (thresholdLine);
     setTimeSpan (seconds, framesPerSecond);
     reading.update (0.0f);
+}
+
+LevelHistory::ThresholdLine::ThresholdLine (LevelHistory& owner) : history (owner)
+{
+    setTitle ("Threshold line");
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LevelHistory::ThresholdLine::createAccessibilityHandler()
+{
+    auto value = std::make_unique<AccessibleValue> (AccessibleValue::Functions {
+        [this] { return (double) history.thresholdDb; },
+        [this] { return juce::String (history.thresholdDb, 1) + " dB"; },
+        [this] (double db) { history.setThresholdFromAssistiveTechnology ((float) db); },
+        [this] { return juce::AccessibilityValueInterface::AccessibleValueRange ({ history.thresholdRangeDb.getStart(), history.thresholdRangeDb.getEnd() }, history.fineDb); } });
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::move (value) });
+}
+
+void LevelHistory::setThresholdFromAssistiveTechnology (float newThresholdDb)
+{
+    // One gesture, as a key press on the line makes.
+    if (onThresholdDragStarted != nullptr)
+        onThresholdDragStarted();
+
+    if (onThresholdDragged != nullptr)
+        onThresholdDragged (thresholdRangeDb.clipValue (newThresholdDb));
+
+    if (onThresholdDragEnded != nullptr)
+        onThresholdDragEnded();
+}
+
+void LevelHistory::placeThresholdLine()
+{
+    const auto y = yForDb (thresholdDb);
+    const auto area = getPlotArea();
+    thresholdLine.setBounds (area.getX(), juce::roundToInt (y - grabDistance), area.getWidth(), juce::roundToInt (2.0f * grabDistance));
 }
 
 std::unique_ptr<juce::AccessibilityHandler> LevelHistory::createAccessibilityHandler()
@@ -55,7 +96,7 @@ bool LevelHistory::keyPressed (const juce::KeyPress& key)
         onThresholdDragStarted();
 
     if (onThresholdDragged != nullptr)
-        onThresholdDragged (juce::jlimit (minDb, maxDb, thresholdDb + step));
+        onThresholdDragged (thresholdRangeDb.clipValue (thresholdDb + step));
 
     if (onThresholdDragEnded != nullptr)
         onThresholdDragEnded();
@@ -75,6 +116,7 @@ void LevelHistory::setTimeSpan (double newSeconds, double newFramesPerSecond)
     kept.assign ((size_t) std::ceil (seconds * framesPerSecond) + 1, {});
     keptNext = keptCount = 0;
     clearHistory();
+    repaint();
 }
 
 juce::Rectangle<int> LevelHistory::getPlotArea() const noexcept
@@ -92,10 +134,22 @@ float LevelHistory::yForDb (float db) const noexcept
 float LevelHistory::xForFramesAgo (double framesAgo) const noexcept
 {
     const auto area = getPlotArea().toFloat();
-    return area.getRight() - 0.5f - (float) (framesAgo / framesPerColumn);
+    return area.getRight() - (0.5f + (float) (framesAgo / framesPerColumn)) / pixelScale;
+}
+
+float LevelHistory::imageYForDb (float db) const noexcept
+{
+    return (yForDb (db) - (float) getPlotArea().getY()) * pixelScale;
 }
 
 void LevelHistory::resized()
+{
+    drawKeptFrames();
+    placeThresholdLine();
+    repaint();
+}
+
+void LevelHistory::drawKeptFrames()
 {
     clearHistory();
 
@@ -114,20 +168,22 @@ void LevelHistory::resized()
 void LevelHistory::clearHistory()
 {
     const auto area = getPlotArea();
+    const auto width = juce::roundToInt ((float) area.getWidth() * pixelScale);
+    const auto height = juce::roundToInt ((float) area.getHeight() * pixelScale);
+
     // Opaque, with the background and the grid in it, so that paint() copies it rather than
     // blending it.
-    image = area.isEmpty() ? juce::Image() : juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    image = width <= 0 || height <= 0 ? juce::Image() : juce::Image (juce::Image::RGB, width, height, false);
 
     for (int x = 0; x < image.getWidth(); ++x)
         clearColumn (x);
 
-    framesPerColumn = area.getWidth() > 0 ? seconds * framesPerSecond / area.getWidth() : 1.0;
+    framesPerColumn = image.getWidth() > 0 ? seconds * framesPerSecond / image.getWidth() : 1.0;
     framesInColumn = 0.0;
     nextColumn = 0;
     pending = {};
     previous = {};
-    columnGainReduction.assign ((size_t) std::max (0, area.getWidth()), 0.0f);
-    repaint();
+    columnGainReduction.assign ((size_t) image.getWidth(), 0.0f);
 }
 
 void LevelHistory::push (const Frame* frames, int numFrames)
@@ -198,18 +254,19 @@ void LevelHistory::clearColumn (int x)
     // Pixels are written through one BitmapData per column: Image::setPixelAt makes one for
     // every pixel, and a Graphics context costs more than the column it draws.
     juce::Image::BitmapData pixels (image, x, 0, 1, image.getHeight(), juce::Image::BitmapData::writeOnly);
-    const auto top = (float) getPlotArea().getY();
     const auto grid = background.overlaidWith (juce::Colours::white.withAlpha (0.07f));
+    const auto gridRows = std::max (1, juce::roundToInt (pixelScale));
 
     for (int y = 0; y < pixels.height; ++y)
         pixels.setPixelColour (0, y, background);
 
     for (auto db = maxDb; db >= minDb; db -= gridStepDb)
     {
-        const auto y = juce::roundToInt (yForDb (db) - top);
+        const auto first = juce::roundToInt (imageYForDb (db));
 
-        if (juce::isPositiveAndBelow (y, pixels.height))
-            pixels.setPixelColour (0, y, grid);
+        for (auto y = first; y < first + gridRows; ++y)
+            if (juce::isPositiveAndBelow (y, pixels.height))
+                pixels.setPixelColour (0, y, grid);
     }
 }
 
@@ -225,8 +282,8 @@ void LevelHistory::drawColumn (const Frame& column)
 
     columnGainReduction[(size_t) x] = column.gainReductionDb;
 
-    const auto top = (float) getPlotArea().getY();
-    const auto yIn = [this, top] (float db) { return yForDb (db) - top; };
+    const auto yIn = [this] (float db) { return imageYForDb (db); };
+    const auto halfLine = 0.75f * pixelScale;
 
     juce::Image::BitmapData pixels (image, x, 0, 1, image.getHeight(), juce::Image::BitmapData::readWrite);
 
@@ -234,9 +291,9 @@ void LevelHistory::drawColumn (const Frame& column)
     fillColumnSpan (pixels, 0, yIn (column.inputDb), (float) pixels.height, background.overlaidWith (inputColour));
 
     // The output and the gain reduction as lines: each column joins its value to the last one's.
-    const auto segment = [&pixels] (float from, float to, juce::Colour colour)
+    const auto segment = [&pixels, halfLine] (float from, float to, juce::Colour colour)
     {
-        fillColumnSpan (pixels, 0, std::min (from, to) - 0.75f, std::max (from, to) + 0.75f, colour);
+        fillColumnSpan (pixels, 0, std::min (from, to) - halfLine, std::max (from, to) + halfLine, colour);
     };
 
     if (column.outputDb > minDb)
@@ -256,12 +313,24 @@ void LevelHistory::setThreshold (float newThresholdDb)
     if (newThresholdDb != thresholdDb)
     {
         thresholdDb = newThresholdDb;
+        placeThresholdLine();
         repaint();
+
+        if (auto* handler = thresholdLine.getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
     }
 }
 
 void LevelHistory::paint (juce::Graphics& g)
 {
+    // Shown at another pixel scale (a display with more pixels, a host's scaling): the image is
+    // made again at that scale, from the kept frames.
+    if (const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor(); physicalScale != pixelScale)
+    {
+        pixelScale = physicalScale;
+        drawKeptFrames();
+    }
+
     const auto scale = getDesignScale (*this);
     const auto area = getPlotArea();
 
@@ -288,12 +357,17 @@ void LevelHistory::paint (juce::Graphics& g)
 
     if (image.isValid())
     {
-        // The oldest column (the next to be drawn over) at the left, the newest at the right.
+        // The oldest column (the next to be drawn over) at the left, the newest at the right,
+        // pixel for pixel in the image's own grid.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f / pixelScale).translated (area.getPosition()));
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
         const auto older = image.getWidth() - nextColumn;
-        g.drawImage (image, area.getX(), area.getY(), older, image.getHeight(), nextColumn, 0, older, image.getHeight());
+        g.drawImage (image, 0, 0, older, image.getHeight(), nextColumn, 0, older, image.getHeight());
 
         if (nextColumn > 0)
-            g.drawImage (image, area.getX() + older, area.getY(), nextColumn, image.getHeight(), 0, 0, nextColumn, image.getHeight());
+            g.drawImage (image, older, 0, nextColumn, image.getHeight(), 0, 0, nextColumn, image.getHeight());
     }
 
     // The threshold, and its value while it is dragged. Its dashes are filled as rectangles:
@@ -350,7 +424,7 @@ void LevelHistory::mouseDrag (const juce::MouseEvent& event)
     const auto dbPerPixel = (maxDb - minDb) / std::max (1.0f, area.getHeight());
     const auto fine = event.mods.isShiftDown() || event.mods.isCtrlDown() || event.mods.isCommandDown();
     const auto moved = -(float) event.getDistanceFromDragStartY() * dbPerPixel * (fine ? fineDragFactor : 1.0f);
-    const auto dragged = juce::jlimit (minDb, maxDb, dragStartDb + moved);
+    const auto dragged = thresholdRangeDb.clipValue (dragStartDb + moved);
 
     if (onThresholdDragged != nullptr)
         onThresholdDragged (dragged);

@@ -16,10 +16,13 @@ namespace qrwui
     threshold as a horizontal line that can be dragged.
 
     It is fed plain numbers, a frame for every few milliseconds of audio (push). What is drawn is
-    kept in an image of the plot's size, used as a ring of columns: a push draws only the columns
-    the new frames fill, over the oldest ones, and nothing already drawn is moved or drawn again.
-    The frames the span holds are kept too, so that a resized history draws them again at its new
-    size instead of starting empty. */
+    kept in an image of the plot at the display's pixel scale, used as a ring of columns: a push
+    draws only the columns the new frames fill, over the oldest ones, and nothing already drawn is
+    moved or drawn again. The frames the span holds are kept too, so that a resized history, or
+    one shown at another pixel scale, draws them again instead of starting empty.
+
+    The threshold's line is an element of its own for assistive technology ("Threshold line"),
+    whose value sets the threshold as a drag of the line does. */
 class LevelHistory : public juce::Component
 {
 public:
@@ -62,6 +65,9 @@ public:
     float finerDb = 0.1f;
     float coarseDb = 6.0f;
 
+    /** How far the line goes: the threshold's range. */
+    juce::Range<float> thresholdRangeDb { minDb, maxDb };
+
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** What assistive technology reads: the deepest gain reduction in the history ("Gain
@@ -73,7 +79,7 @@ public:
     /** The y, in the component, of a level in dB. */
     float yForDb (float db) const noexcept;
 
-    /** The x, in the component, of the column `framesAgo` frames before the newest. */
+    /** The x, in the component, of the middle of the column `framesAgo` frames before the newest. */
     float xForFramesAgo (double framesAgo) const noexcept;
 
     /** The plot's area: the component less room for the labels on the left. */
@@ -99,7 +105,28 @@ private:
     void clearColumn (int x);
     void clearHistory();
 
+    /** A new image of the plot at the pixel scale, with the kept frames drawn into it. */
+    void drawKeptFrames();
+
+    /** The y, in the image, of a level in dB. */
+    float imageYForDb (float db) const noexcept;
+
+    /** The threshold's line, for assistive technology: a slider over the line that sets the
+        threshold. Paints nothing and takes no clicks. */
+    struct ThresholdLine : juce::Component
+    {
+        explicit ThresholdLine (LevelHistory& owner);
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        LevelHistory& history;
+    };
+
+    void setThresholdFromAssistiveTechnology (float newThresholdDb);
+    void placeThresholdLine();
+
+    ThresholdLine thresholdLine { *this };
     juce::Image image;
+    float pixelScale = 1.0f; // the image's pixels per unit of the component
     int nextColumn = 0; // the ring's column that the next frame's column replaces
     std::vector<float> columnGainReduction; // per column of the image ring: for the deepest reduction
     std::vector<Frame> kept;    // a ring of the span's latest frames

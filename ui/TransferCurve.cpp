@@ -85,15 +85,27 @@ void TransferCurve::resized()
 
 void TransferCurve::paint (juce::Graphics& g)
 {
-    // Everything but the dot is drawn once per size and setting; the dot moves over it.
-    if (! cached.isValid() || cached.getWidth() != getWidth() || cached.getHeight() != getHeight())
+    // Everything but the dot is drawn once per size, setting and pixel scale, at the display's
+    // pixel scale; the dot moves over it.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = std::max (1, juce::roundToInt ((float) getWidth() * pixelScale));
+    const auto height = std::max (1, juce::roundToInt ((float) getHeight() * pixelScale));
+
+    if (! cached.isValid() || cached.getWidth() != width || cached.getHeight() != height)
     {
-        cached = juce::Image (juce::Image::RGB, std::max (1, getWidth()), std::max (1, getHeight()), false);
+        cached = juce::Image (juce::Image::RGB, width, height, false);
         juce::Graphics cg (cached);
+        cg.addTransform (juce::AffineTransform::scale ((float) width / (float) std::max (1, getWidth()),
+                                                       (float) height / (float) std::max (1, getHeight())));
         paintCurve (cg);
     }
 
-    g.drawImageAt (cached, 0, 0);
+    {
+        // Pixel for pixel: copied, never resampled.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImage (cached, getLocalBounds().toFloat());
+    }
 
     if (const auto dot = getDotBounds(); ! dot.isEmpty())
     {

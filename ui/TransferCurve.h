@@ -53,7 +53,7 @@ private:
     /** The grid, the lines and the curve, without the dot. */
     void paintCurve (juce::Graphics& g) const;
 
-    juce::Image cached; // what paintCurve draws, kept until the size or the curve changes
+    juce::Image cached; // what paintCurve draws at the pixel scale, kept until the size, the scale or the curve changes
     float thresholdDb = minDb - 1.0f;
     float detectorDb = minDb - 1.0f;
 
