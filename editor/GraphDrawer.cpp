@@ -26,10 +26,11 @@ GraphDrawer::GraphDrawer (MeterFrameQueue& meterFrames, juce::AudioProcessorValu
         button.setClickingTogglesState (true);
         button.setRadioGroupId (1);
         button.setToggleState (seconds == history.getSeconds(), juce::dontSendNotification);
-        button.onClick = [this, seconds]
+        // A click reaches the button it turns off too.
+        button.onClick = [this, i]
         {
-            if (history.getSeconds() != seconds)
-                history.setTimeSpan (seconds, frames.getFramesPerSecond());
+            if (spanButtons[i].getToggleState())
+                showSpan (i);
         };
     }
 
@@ -67,6 +68,14 @@ void GraphDrawer::setOpen (bool shouldBeOpen)
 
     // The history starts from fresh frames, at the rate the processor is prepared at now.
     history.setTimeSpan (history.getSeconds(), frames.getFramesPerSecond());
+}
+
+void GraphDrawer::showSpan (size_t index)
+{
+    spanButtons[index].setToggleState (true, juce::dontSendNotification);
+
+    if (const auto seconds = historySpans[index]; history.getSeconds() != seconds)
+        history.setTimeSpan (seconds, frames.getFramesPerSecond());
 }
 
 void GraphDrawer::layOut (juce::Rectangle<int> area)

@@ -37,6 +37,9 @@ public:
         dot, the threshold's line, and now and then the history's reading. */
     void tick (int elapsedMs);
 
+    /** Shows the history's span historySpans[index], as its button does. */
+    void showSpan (size_t index);
+
     /** The curve drawn again, after a setting has changed. */
     void refreshCurve() { curve.refresh(); }
 

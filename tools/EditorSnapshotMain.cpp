@@ -8,7 +8,9 @@
 #include "ui/FocusRing.h"
 #include "tools/DemoSignal.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 namespace
 {
@@ -53,12 +55,28 @@ int main (int argc, char* argv[])
     args.removeString ("--save-dialog");
     args.removeString ("--focus");
     args.removeString ("--graph");
-    const auto hasSize = args.size() == 3 && args[0] == "--size";
-    const auto percent = hasSize ? args[1].getIntValue() : 100;
 
-    if ((args.size() != 1 && ! hasSize) || percent < 75 || percent > 200)
+    // --size PERCENT and --span SECONDS, in either order, before the output's name.
+    auto percent = 100;
+    auto spanIndex = 1; // the history's 6 s
+    auto usable = args.size() % 2 == 1;
+
+    for (int i = 0; usable && i + 1 < args.size(); i += 2)
     {
-        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--save-dialog] [--focus] [--graph] OUTPUT.png   (PERCENT from 75 to 200)\n";
+        if (args[i] == "--size")
+            percent = args[i + 1].getIntValue();
+        else if (args[i] == "--span")
+            spanIndex = (int) (std::find (std::begin (cp::GraphDrawer::historySpans), std::end (cp::GraphDrawer::historySpans),
+                                          args[i + 1].getDoubleValue())
+                               - std::begin (cp::GraphDrawer::historySpans));
+        else
+            usable = false;
+    }
+
+    if (! usable || percent < 75 || percent > 200 || spanIndex >= (int) std::size (cp::GraphDrawer::historySpans))
+    {
+        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--span SECONDS] [--save-dialog] [--focus] [--graph] OUTPUT.png\n"
+                     "   (PERCENT from 75 to 200; SECONDS, the graph's history, 3, 6 or 12)\n";
         return 2;
     }
 
@@ -75,6 +93,7 @@ int main (int argc, char* argv[])
 
     std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
     auto& editor = dynamic_cast<cp::Editor&> (*window);
+    editor.getGraph().showSpan ((size_t) spanIndex);
 
     // Just after a snare hit: the needle is down and both bars are lit (and with the graph open,
     // the history holds the loop up to there).
