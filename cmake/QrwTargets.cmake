@@ -1,4 +1,4 @@
-# Helpers shared by every target that uses the JUCE build of the plug-in's shared-code target.
+# Helpers shared by every target that uses the plug-in's JUCE build (qrw_juce).
 
 # Debian's JUCE is built against the system's compression and image libraries instead of the
 # copies that upstream JUCE embeds.
@@ -29,9 +29,9 @@ target_compile_options(qrw_test_config_flags INTERFACE
     $<$<CONFIG:Release>:-O1 -fno-lto>)
 
 # Compiles `target` with exactly the include paths and definitions that the JUCE modules were
-# compiled with (so every translation unit sees the same JUCE classes) and links the compiled
-# modules. This is how the plug-in's own wrapper targets use the shared code too. A test program
-# (TEST_PROGRAM) is optimised as the tests are.
+# compiled with (qrw_juce's, so every translation unit sees the same JUCE classes) and links the
+# compiled modules. A test program (TEST_PROGRAM) is optimised as the tests are; the link-time
+# optimisation comes first, from qrw_juce, so that the tests' own flags come after it.
 # Usage: qrw_use_juce(<target> [TEST_PROGRAM])
 function(qrw_use_juce target)
     cmake_parse_arguments(PARSE_ARGV 1 use "TEST_PROGRAM" "" "")
@@ -41,11 +41,7 @@ function(qrw_use_juce target)
         set(config_flags juce::juce_recommended_config_flags)
     endif()
 
-    target_include_directories(${target} PRIVATE
-        "$<TARGET_PROPERTY:QRWCompressor,INCLUDE_DIRECTORIES>")
-    target_compile_definitions(${target} PRIVATE
-        "$<TARGET_PROPERTY:QRWCompressor,COMPILE_DEFINITIONS>")
-    target_link_libraries(${target} PUBLIC QRWCompressor)
+    target_link_libraries(${target} PUBLIC qrw_juce)
     target_link_libraries(${target} PRIVATE
         ${config_flags}
         juce::juce_recommended_warning_flags)

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache mold pkg-config
+    build-essential cmake ninja-build ccache mold pkg-config python3
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb locales

@@ -56,7 +56,11 @@ target_sources(qrw-render PRIVATE "${qrw-render_rc_file}")
 
 # MinGW has no DirectWrite for JUCE: text is drawn through GDI, as JUCE would choose anyway after
 # saying so in a warning.
-target_compile_definitions(QRWCompressor PUBLIC JUCE_USE_DIRECTWRITE=0)
+target_compile_definitions(qrw_juce PUBLIC JUCE_USE_DIRECTWRITE=0)
+
+# MinGW's assembler needs the big object format for code built on JUCE's GUI headers: JUCE gives
+# it to the module sources, qrw_juce to the code that includes them.
+target_compile_options(qrw_juce INTERFACE -Wa,-mbig-obj)
 
 # Runs a Windows program of this build under Wine, in a Wine prefix of the build tree's own.
 set(QRW_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine")
