@@ -72,7 +72,7 @@ bool MeterPanel::tick (int elapsedMs)
 
     // Only what has moved by a pixel is painted again: at rest, nothing is.
     if (grMeter.needleHasMoved())
-        grMeter.repaint();
+        grMeter.repaintNeedle();
 
     for (auto* bar : { &inMeter, &outMeter })
         if (bar->litSegmentsChanged())

@@ -524,6 +524,22 @@ struct RepaintRecorder : public juce::CachedComponentImage
     juce::RectangleList<int>& areas;
 };
 
+/** The largest difference of any channel of any pixel between two pictures of one size. */
+int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+
+    return largest;
+}
+
 class EditorRepaintTest : public EditorTest,
                           public testing::WithParamInterface<double>
 {
@@ -560,10 +576,36 @@ TEST_P (EditorRepaintTest, AtRestATickRepaintsNothing)
         EXPECT_TRUE (tick().isEmpty()) << "tick " << i;
 }
 
-TEST_P (EditorRepaintTest, AMovingNeedleRepaintsOnlyTheMeter)
+TEST_P (EditorRepaintTest, AMovingNeedleRepaintsOnlyAroundItsOldAndNewPlaces)
 {
-    processor.gainReductionDb = -6.0f;
-    EXPECT_EQ (tick(), boundsOf (grMeterPart));
+    // The window's picture as the screen keeps it: painted whole once, then, tick by tick, only
+    // where a repaint was asked.
+    auto screen = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto meter = boundsOf (grMeterPart);
+    int smallerThanTheMeter = 0;
+
+    for (const auto gainReductionDb : { -6.0f, -14.0f, -1.0f })
+    {
+        processor.gainReductionDb = gainReductionDb;
+
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto area = tick();
+            EXPECT_TRUE (area.isEmpty() || meter.contains (area)) << area.toString();
+            smallerThanTheMeter += ! area.isEmpty() && area.getWidth() * area.getHeight() < meter.getWidth() * meter.getHeight() / 2 ? 1 : 0;
+
+            juce::Graphics g (screen);
+
+            for (const auto& part : repainted)
+                g.drawImageAt (editor->createComponentSnapshot (part, true, 1.0f), part.getX(), part.getY());
+        }
+    }
+
+    EXPECT_GT (smallerThanTheMeter, 10) << "most moves repaint less than half the meter";
+    // A gradient painted from another origin may round a level differently; an old needle left on
+    // the face would differ by far more.
+    EXPECT_LE (largestChannelDifference (screen, editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)), 2)
+        << "the screen shows what a whole repaint shows: no trace of an old needle";
 
     // The needle settles: once it moves less than a pixel, nothing is repainted.
     for (int i = 0; i < 200; ++i)

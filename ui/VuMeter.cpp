@@ -116,13 +116,41 @@ void VuMeter::paintStaticArtwork (juce::Graphics& g)
     paintFace (g, getGeometry());
 }
 
+void VuMeter::repaintNeedle()
+{
+    if (std::isnan (paintedNeedleAngle))
+        repaint();
+    else
+        repaint (getNeedleArea (paintedNeedleAngle).getUnion (getNeedleArea (angleForDb (needleDb))));
+}
+
+juce::Rectangle<int> VuMeter::getNeedleArea (float angle) const
+{
+    const auto [face, radius, pivot] = getGeometry();
+    const juce::Line<float> needle (pivot.getPointOnCircumference (0.18f * radius, angle),
+                                    pivot.getPointOnCircumference (radius + 6.0f, angle));
+    const auto line = juce::Rectangle<float> (needle.getStart(), needle.getEnd());
+
+    // The shadow lies 3 units down and right; the wider of the two strokes is 2.4 units.
+    const auto covered = line.getUnion (line.translated (3.0f, 3.0f)).expanded (2.0f).getIntersection (face);
+    const auto scale = getDesignScale (*this);
+    return (covered * scale).getSmallestIntegerContainer().expanded (1);
+}
+
 void VuMeter::paint (juce::Graphics& g)
 {
+    // The needle counts as painted where it is only when the paint reaches all of it: a paint
+    // of part of the meter leaves the rest of the old needle on the screen.
+    const auto angle = angleForDb (needleDb);
+    const auto paintsWholeNeedle = g.getClipBounds().contains (getNeedleArea (angle));
+
     StaticLayer::drawBehind (g, *this);
 
     g.addTransform (juce::AffineTransform::scale (getDesignScale (*this)));
     paintNeedle (g, getGeometry());
-    paintedNeedleAngle = angleForDb (needleDb);
+
+    if (paintsWholeNeedle)
+        paintedNeedleAngle = angle;
 }
 
 void VuMeter::paintFace (juce::Graphics& g, const Geometry& geometry) const

@@ -17,7 +17,7 @@ namespace qrwui
     Its owner hands it the value to show once a tick (advance), and the needle swings there
     with a little overshoot; needleDb is where it is drawn (at the nearer end when outside the
     scale). The owner asks needleHasMoved() before repainting, so a needle that stands still
-    costs nothing.
+    costs nothing, and repaints only around the needle's old and new places (repaintNeedle).
 
     Inside an opaque parent the meter is opaque. Its face with the scale and text is its static
     artwork: inside a window with a StaticLayer it is painted once per size, and each paint blits
@@ -59,6 +59,14 @@ public:
     /** True when needleDb puts the needle's tip at least a pixel away from where the last paint
         drew it (or nothing has been painted yet). */
     bool needleHasMoved() const;
+
+    /** Asks for a repaint of where the needle was last painted and where it is now, which is all
+        that changes as it moves: the pixels of both needles, their shadows and edges. */
+    void repaintNeedle();
+
+    /** The pixels that the needle, its shadow and their edges cover at `angle`, in the meter's
+        own coordinates, within the face. */
+    juce::Rectangle<int> getNeedleArea (float angle) const;
 
     /** One tick of the needle's ballistics toward `db` (ticks of 1/30 s): a 90 ms time constant
         with some overshoot, and never further than a little beyond either end of the scale. */
