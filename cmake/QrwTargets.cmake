@@ -60,6 +60,19 @@ function(qrw_precompile_juce_headers target)
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
+# The layer libraries' sources all parse the same JUCE module headers with the same flags: one
+# precompiled header (qrw_juce_headers, made in the top folder) serves them all, instead of one per
+# library, each of which took as long to make as a dozen of our sources. The libraries are
+# compiled as that header was, hidden visibility included (nothing of ours is exported from the
+# plug-in's modules). Usage: qrw_share_juce_headers(<layer library>)
+function(qrw_share_juce_headers target)
+    target_precompile_headers(${target} REUSE_FROM qrw_juce_headers)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        VISIBILITY_INLINES_HIDDEN TRUE
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
 # JUCE's module sources compiled in the calling folder: without our precompiled header, since they
 # include the module headers their own way. With GCC, optimised, GCC 12 reports a dangling pointer
 # in JUCE's listener lists (an iterator on the stack unlinks itself before it goes) and overflows in
