@@ -243,10 +243,14 @@ void Editor::timerCallback()
 }
 
 //==============================================================================
+const ControlRows& Editor::rowsHolding (size_t index) const noexcept
+{
+    return meters.controls.find (index) != nullptr ? meters.controls : controls.controls;
+}
+
 juce::Component& Editor::getControl (size_t index) const noexcept
 {
-    auto* control = meters.controls.find (index);
-    return control != nullptr ? *control : *controls.controls.find (index);
+    return *rowsHolding (index).find (index);
 }
 
 std::vector<juce::Component*> Editor::getFocusOrder()
@@ -254,10 +258,7 @@ std::vector<juce::Component*> Editor::getFocusOrder()
     std::vector<juce::Component*> order { &header.presetDisplay, &header.slotAButton, &header.slotBButton, &header.copySlotButton };
 
     for (size_t i = 0; i < Controls::table.size(); ++i)
-    {
-        auto* target = meters.controls.findFocusTarget (i);
-        order.push_back (target != nullptr ? target : controls.controls.findFocusTarget (i));
-    }
+        order.push_back (rowsHolding (i).findFocusTarget (i));
 
     order.push_back (&header.graphButton);
     order.push_back (&graph.history);

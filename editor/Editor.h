@@ -119,6 +119,9 @@ private:
         open or closed. */
     void updateConstrainer();
 
+    /** The panel's rows that hold the control table's row `index`. */
+    const ControlRows& rowsHolding (size_t index) const noexcept;
+
     /** Takes the keyboard focus when the editor's window has it and nothing inside does. */
     void takeFocusIfTheWindowHasIt();
 
