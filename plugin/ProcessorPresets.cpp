@@ -34,16 +34,21 @@ juce::String valuesToText (const PresetValues& values)
     return text;
 }
 
-std::optional<PresetValues> valuesFromText (const juce::String& text)
+/** The recorded values, or nothing when the text is not a list of them. A list from the first
+    release, shorter, leaves the parameters added since at their defaults. */
+std::optional<PresetValues> valuesFromText (const juce::String& text, const PresetParameters& parameters)
 {
     const auto parts = juce::StringArray::fromTokens (text, " ", {});
 
-    if (parts.size() != (int) numPresetParameters)
+    if (parts.size() != (int) numPresetParameters && parts.size() != (int) numFirstReleasePresetParameters)
         return std::nullopt;
 
     PresetValues values {};
 
     for (size_t i = 0; i < numPresetParameters; ++i)
+        values[i] = parameters[i]->convertFrom0to1 (parameters[i]->getDefaultValue());
+
+    for (size_t i = 0; i < (size_t) parts.size(); ++i)
     {
         const auto part = parts[(int) i].toStdString();
         const auto [end, error] = std::from_chars (part.data(), part.data() + part.size(), values[i]);
@@ -136,7 +141,7 @@ void Processor::renameCurrentPreset (const juce::String& name, const juce::Strin
 bool Processor::isPresetModified() const
 {
     const juce::ScopedLock lock (stateLock);
-    auto loaded = valuesFromText (apvts.state.getProperty (presetValuesProperty).toString());
+    auto loaded = valuesFromText (apvts.state.getProperty (presetValuesProperty).toString(), presetParameters);
 
     // A state from before the values were recorded: a factory preset's are known, a user's are not.
     if (! loaded.has_value() && getCurrentPresetFile().isEmpty())
@@ -233,7 +238,7 @@ void Processor::selectSlot (Slot slot)
 
     const juce::ScopedLock lock (stateLock);
     auto comparison = apvts.state.getChildWithName (comparisonType);
-    const auto loaded = valuesFromText (stored[presetValuesProperty].toString());
+    const auto loaded = valuesFromText (stored[presetValuesProperty].toString(), parameters);
     apvts.state.setProperty (presetFileProperty, stored[presetFileProperty].toString(), nullptr);
     apvts.state.setProperty (presetValuesProperty, loaded.has_value() ? valuesToText (*loaded) : juce::String(), nullptr);
     apvts.state.setProperty (presetProperty, read.isValid() && read.preset.name.isNotEmpty() ? read.preset.name : juce::String ("Init"), nullptr);

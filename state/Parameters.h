@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <cstddef>
 
 namespace cp
@@ -24,6 +25,10 @@ enum ParameterIndex : std::size_t
     outputIndex,
     scExternalIndex,
     scListenIndex,
+    linkIndex,
+    channelsIndex,
+    detectorIndex,
+    lookaheadIndex,
     numParameters
 };
 
@@ -43,11 +48,31 @@ namespace ParameterIds
     inline constexpr const char* output = "cp_output";
     inline constexpr const char* scExternal = "cp_sc_external";
     inline constexpr const char* scListen = "cp_sc_listen";
+    inline constexpr const char* link = "cp_link";
+    inline constexpr const char* channels = "cp_channels";
+    inline constexpr const char* detector = "cp_detector";
+    inline constexpr const char* lookahead = "cp_lookahead";
 } // namespace ParameterIds
 
-/** The parameters that a factory preset sets: all up to the output gain. The side-chain routing
-    that follows belongs to the session, not to a preset. */
-constexpr std::size_t numPresetParameters = outputIndex + 1;
+/** The parameters that a preset sets, in the order its values are listed: all but the side-chain
+    routing, which belongs to the session. */
+inline constexpr std::array<ParameterIndex, 15> presetParameterIndices {
+    thresholdIndex, ratioIndex, attackIndex, releaseIndex, kneeIndex, makeupIndex, autoMakeupIndex, mixIndex,
+    sidechainIndex, colourIndex, outputIndex, linkIndex, channelsIndex, detectorIndex, lookaheadIndex
+};
+
+constexpr std::size_t numPresetParameters = presetParameterIndices.size();
+
+/** How many values a preset of the first release lists: those up to the output gain. The ones
+    after them take their defaults when such a list is read. */
+constexpr std::size_t numFirstReleasePresetParameters = outputIndex + 1;
+
+/** The choices of "Channels" and "Detector", in the order of their parameter values. */
+enum class ChannelMode { stereo, midSide };
+enum class DetectorMode { peak, rms };
+
+/** The longest lookahead, in ms: what the delay lines are sized for. */
+inline constexpr float maximumLookaheadMs = 10.0f;
 
 /** The state property that holds the name of the last applied factory preset. */
 inline const juce::Identifier presetProperty { "preset" };

@@ -16,7 +16,7 @@ PresetParameters presetParametersOf (const juce::AudioProcessorValueTreeState& s
 
     for (size_t i = 0; i < numPresetParameters; ++i)
     {
-        parameters[i] = state.getParameter (parameterIds()[(int) i]);
+        parameters[i] = state.getParameter (parameterIds()[(int) presetParameterIndices[i]]);
         jassert (parameters[i] != nullptr);
     }
 

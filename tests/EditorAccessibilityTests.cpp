@@ -399,7 +399,7 @@ TEST_F (EditorOnTheDisplay, TheABSwitchesSelectTheirSlotAsOneBurstOfGestures)
     EXPECT_EQ (processor.getActiveSlot(), Processor::Slot::b);
 
     for (size_t i = 0; i < numPresetParameters; ++i)
-        EXPECT_TRUE (gestures.completed ((int) i)) << parameterIds()[(int) i];
+        EXPECT_TRUE (gestures.completed ((int) presetParameterIndices[i])) << parameterIds()[(int) presetParameterIndices[i]];
 
     EXPECT_TRUE (handler ("Settings B").getCurrentState().isChecked());
     EXPECT_FALSE (handler ("Settings A").getCurrentState().isChecked());

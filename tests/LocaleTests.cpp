@@ -143,8 +143,8 @@ TEST_F (UnderACommaLocale, PresetFilesAreWrittenAndReadTheSame)
         for (size_t i = 0; i < numPresetParameters; ++i)
         {
             const auto expected = parameters[i]->convertTo0to1 (preset.values[i]);
-            EXPECT_EQ (parameters[i]->convertTo0to1 (readUnderComma.preset.values[i]), expected) << parameterIds()[(int) i];
-            EXPECT_EQ (readUnderComma.preset.values[i], readUnderC.preset.values[i]) << parameterIds()[(int) i];
+            EXPECT_EQ (parameters[i]->convertTo0to1 (readUnderComma.preset.values[i]), expected) << parameters[i]->getParameterID();
+            EXPECT_EQ (readUnderComma.preset.values[i], readUnderC.preset.values[i]) << parameters[i]->getParameterID();
         }
     }
 }

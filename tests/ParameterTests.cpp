@@ -26,14 +26,18 @@ TEST (Parameters, HostSeesTheParametersInIndexOrderWithTheirDefaults)
         { "cp_output", "Output", -12.0f, 12.0f, 0.0f },
         { "cp_sc_external", "External side-chain", 0.0f, 1.0f, 0.0f, 2 }, // appended later: every
         { "cp_sc_listen", "Side-chain listen", 0.0f, 1.0f, 0.0f, 2 },     // earlier index stays
+        { "cp_link", "Stereo link", 0.0f, 100.0f, 100.0f, 3 },
+        { "cp_channels", "Channels", 0.0f, 1.0f, 0.0f, 3 },
+        { "cp_detector", "Detector", 0.0f, 1.0f, 0.0f, 3 },
+        { "cp_lookahead", "Lookahead", 0.0f, 10.0f, 0.0f, 3 },
     };
 
     Processor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 13);
-    ASSERT_EQ (parameterIds().size(), 13);
+    ASSERT_EQ (parameters.size(), (int) std::size (table));
+    ASSERT_EQ (parameterIds().size(), (int) std::size (table));
 
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < (int) std::size (table); ++i)
     {
         const auto& row = table[i];
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
@@ -93,7 +97,15 @@ INSTANTIATE_TEST_SUITE_P (EveryKind, ValueText, testing::Values (
     TextCase { "cp_auto", 0.0f, "Off" },
     TextCase { "cp_color", 0.0f, "Clean" },
     TextCase { "cp_color", 1.0f, "Warm" },
-    TextCase { "cp_color", 2.0f, "Tape" }));
+    TextCase { "cp_color", 2.0f, "Tape" },
+    TextCase { "cp_link", 50.0f, "50 %" },
+    TextCase { "cp_channels", 0.0f, "Stereo" },
+    TextCase { "cp_channels", 1.0f, "Mid-Side" },
+    TextCase { "cp_detector", 0.0f, "Peak" },
+    TextCase { "cp_detector", 1.0f, "RMS" },
+    TextCase { "cp_lookahead", 0.0f, "0.0 ms" },
+    TextCase { "cp_lookahead", 5.0f, "5.0 ms" },
+    TextCase { "cp_lookahead", 10.0f, "10 ms" }));
 
 struct MidpointCase { const char* id; float plainAtHalf; };
 std::ostream& operator<< (std::ostream& os, const MidpointCase& c) { return os << c.id; }

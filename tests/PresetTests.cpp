@@ -43,18 +43,18 @@ TEST (FactoryPresets, BankInvariants)
     {
         for (size_t i = 0; i < preset.values.size(); ++i)
         {
-            const auto* parameter = processor.apvts.getParameter (parameterIds()[(int) i]);
+            const auto& id = parameterIds()[(int) presetParameterIndices[i]];
+            const auto* parameter = processor.apvts.getParameter (id);
             const auto value = preset.values[i];
             const auto& range = parameter->getNormalisableRange();
 
-            EXPECT_GE (value, range.start) << preset.name << " " << parameterIds()[(int) i];
-            EXPECT_LE (value, range.end) << preset.name << " " << parameterIds()[(int) i];
+            EXPECT_GE (value, range.start) << preset.name << " " << id;
+            EXPECT_LE (value, range.end) << preset.name << " " << id;
             EXPECT_FLOAT_EQ (range.snapToLegalValue (value), value) << preset.name << " off the grid";
 
             if (&preset == &presets.front())
             {
-                EXPECT_EQ (value, processor.apvts.getRawParameterValue (parameterIds()[(int) i])->load())
-                    << "Init differs from the default of " << parameterIds()[(int) i];
+                EXPECT_EQ (value, processor.apvts.getRawParameterValue (id)->load()) << "Init differs from the default of " << id;
             }
         }
     }
@@ -92,17 +92,19 @@ TEST_P (ApplyPreset, SetsEveryParameterInItsOwnGestureThenTheName)
     processor.applyPreset (index);
 
     std::vector<std::string> expected;
-    for (int i = 0; i < 11; ++i)
+    for (const auto i : presetParameterIndices)
         for (const auto* event : { "begin ", "value ", "end " })
-            expected.push_back (event + std::to_string (i));
+            expected.push_back (event + std::to_string ((int) i));
     expected.push_back (std::string ("name ") + preset.name);
 
     EXPECT_EQ (log.events, expected);
     EXPECT_EQ (processor.getCurrentPresetName(), preset.name);
 
-    for (size_t i = 0; i < 11; ++i)
-        EXPECT_EQ (processor.apvts.getRawParameterValue (parameterIds()[(int) i])->load(), preset.values[i])
-            << preset.name << " " << parameterIds()[(int) i];
+    for (size_t i = 0; i < numPresetParameters; ++i)
+    {
+        const auto& id = parameterIds()[(int) presetParameterIndices[i]];
+        EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), preset.values[i]) << preset.name << " " << id;
+    }
 
     processor.apvts.state.removeListener (&log);
     processor.removeListener (&log);

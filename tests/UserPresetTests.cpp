@@ -101,7 +101,9 @@ TEST_F (UserPresets, AFileEditedByHandLoadsAsWritten)
     ASSERT_TRUE (read.isValid()) << read.problem;
     EXPECT_EQ (read.preset.name, "By hand");
 
-    const PresetValues expected { -23.5f, 6.0f, 12.0f, 400.0f, 3.0f, 2.5f, 0.0f, 75.0f, 120.0f, 2.0f, -1.5f };
+    // A file of the first release: the parameters added since take their defaults.
+    const PresetValues expected { -23.5f, 6.0f, 12.0f, 400.0f, 3.0f, 2.5f, 0.0f, 75.0f, 120.0f, 2.0f, -1.5f,
+                                  100.0f, 0.0f, 0.0f, 0.0f };
     EXPECT_EQ (read.preset.values, expected);
 
     processor.applyUserPreset (read.preset, library.relativePathOf (file));
@@ -334,7 +336,7 @@ TEST_P (BadFiles, AreListedAndAppliedAsTheDefenceSays)
     {
         const auto value = read.preset.values[i];
         const auto& range = parameters[i]->getNormalisableRange();
-        EXPECT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << parameterIds()[(int) i] << " " << value;
+        EXPECT_TRUE (std::isfinite (value) && value >= range.start && value <= range.end) << parameters[i]->getParameterID() << " " << value;
     }
 }
 

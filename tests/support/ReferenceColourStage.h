@@ -27,6 +27,7 @@ public:
         cleanDelay.resize (latency);
         makeHighPass (dcCoefficients, 10.0, sampleRate);
         workBuffer.setSize (2, capacity);
+        cleanBuffer.setSize (2, capacity);
         dcState.reset();
     }
 
@@ -49,11 +50,16 @@ public:
 
         oversampler->processSamplesDown (block);
 
+        for (int c = 0; c < numChannels; ++c)
+            cleanBuffer.copyFrom (c, 0, channels[c], numSamples);
+
+        cleanDelay.process (cleanBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+
         for (int i = 0; i < numSamples; ++i)
         {
             for (int c = 0; c < numChannels; ++c)
             {
-                const auto delayedInput = cleanDelay.exchange (c, channels[c][i]);
+                const auto delayedInput = cleanBuffer.getSample (c, i);
                 const auto shaped = workBuffer.getSample (c, i);
                 const auto dcBlocked = filterSample (dcCoefficients, dcState.z1[c], dcState.z2[c], (double) shaped);
 
@@ -61,8 +67,6 @@ public:
                                : mode == ColourStage::warm  ? (float) dcBlocked
                                                             : shaped;
             }
-
-            cleanDelay.advance();
         }
     }
 
@@ -73,7 +77,7 @@ private:
     SampleDelay cleanDelay;
     BiquadCoefficients dcCoefficients;
     BiquadState dcState;
-    juce::AudioBuffer<float> workBuffer;
+    juce::AudioBuffer<float> workBuffer, cleanBuffer;
 };
 
 } // namespace cp::test
