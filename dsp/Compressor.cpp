@@ -35,7 +35,10 @@ void Compressor::prepare (double newSampleRate) noexcept
     controlInterval = std::max (1, (int) std::lround (sampleRate / 1000.0));
     tickCounter = 0;
     lastScFrequency = -1.0f;
+    intervalSquares = {};
+    intervalIndex = 0;
     reportedGainDb = 0.0f;
+    reportedChannelGainDb = {};
     reportedLevelDb = -120.0f;
 
     for (int c = 0; c < 2; ++c)
@@ -82,20 +85,29 @@ void Compressor::process (float* const* channels, int numChannels, int numSample
     const auto* const* detector = routing.key != nullptr ? routing.key : channels;
     const auto numDetected = routing.key != nullptr ? std::clamp (routing.numKeyChannels, 1, 2) : numChannels;
 
+    // A change of detection starts the new one's measurement afresh.
+    if (settings.detection != lastDetection)
+    {
+        lastDetection = settings.detection;
+        peak[0] = peak[1] = 0.0;
+        intervalSquares = {};
+        intervalIndex = 0;
+    }
+
     // Channel counts as constants, so that each channel's recursive values stay in registers.
     if (numChannels == 2)
     {
         if (numDetected == 2)
-            processSamples<2, 2> (channels, detector, routing.heard, numSamples, constants);
+            processSamplesDetecting<2, 2> (channels, detector, routing.heard, numSamples, constants);
         else
-            processSamples<2, 1> (channels, detector, routing.heard, numSamples, constants);
+            processSamplesDetecting<2, 1> (channels, detector, routing.heard, numSamples, constants);
     }
     else
     {
         if (numDetected == 2)
-            processSamples<1, 2> (channels, detector, routing.heard, numSamples, constants);
+            processSamplesDetecting<1, 2> (channels, detector, routing.heard, numSamples, constants);
         else
-            processSamples<1, 1> (channels, detector, routing.heard, numSamples, constants);
+            processSamplesDetecting<1, 1> (channels, detector, routing.heard, numSamples, constants);
     }
 
     resetNonFiniteState();
@@ -104,9 +116,20 @@ void Compressor::process (float* const* channels, int numChannels, int numSample
         reportedLevelDb = (float) (20.0 * std::log10 (std::max (loudestTickLevel, 0.000001)));
 
     reportedGainDb = (float) (numChannels == 2 ? std::min (envelopeDb[0], envelopeDb[1]) : envelopeDb[0]);
+    reportedChannelGainDb = { (float) envelopeDb[0], (float) envelopeDb[numChannels - 1] };
 }
 
 template <int numChannels, int numDetected>
+void Compressor::processSamplesDetecting (float* const* channels, const float* const* detector, float* const* heard,
+                                         int numSamples, const BlockConstants& constants) noexcept
+{
+    if (lastDetection == Detection::rms)
+        processSamples<numChannels, numDetected, Detection::rms> (channels, detector, heard, numSamples, constants);
+    else
+        processSamples<numChannels, numDetected, Detection::peak> (channels, detector, heard, numSamples, constants);
+}
+
+template <int numChannels, int numDetected, Detection detection>
 void Compressor::processSamples (float* const* channels, const float* const* detector, float* const* heard,
                                  int numSamples, const BlockConstants& constants) noexcept
 {
@@ -140,7 +163,11 @@ void Compressor::processSamples (float* const* channels, const float* const* det
             // state and the envelope for good.
             const auto x = (double) finiteOrZero (detector[d][i]);
             const auto y = constants.sidechainOn ? filterSample (scCoefficients, z1[d], z2[d], x) : x;
-            peaks[d] = std::max (peaks[d], std::abs (y));
+
+            if constexpr (detection == Detection::peak)
+                peaks[d] = std::max (peaks[d], std::abs (y));
+            else
+                peaks[d] += y * y;
 
             if (heard != nullptr)
                 heard[d][i] = (float) y;
@@ -148,14 +175,33 @@ void Compressor::processSamples (float* const* channels, const float* const* det
 
         if (++ticks >= controlInterval)
         {
-            const auto linkedPeak = numDetected == 2 ? std::max (peaks[0], peaks[1]) : peaks[0];
+            double levels[2] { peaks[0], peaks[1] };
+
+            if constexpr (detection == Detection::rms)
+            {
+                for (int d = 0; d < numDetected; ++d)
+                {
+                    auto& squares = intervalSquares[(size_t) d];
+                    squares[(size_t) intervalIndex] = peaks[d];
+                    auto sum = 0.0;
+
+                    for (const auto intervalSum : squares)
+                        sum += intervalSum;
+
+                    levels[d] = std::sqrt (sum / (double) (rmsWindowTicks * controlInterval));
+                }
+
+                intervalIndex = (intervalIndex + 1) % rmsWindowTicks;
+            }
+
+            const auto linkedLevel = numDetected == 2 ? std::max (levels[0], levels[1]) : levels[0];
 
             for (int c = 0; c < numChannels; ++c)
             {
                 // A key with another channel count than the main signal drives every channel
-                // with its linked peak.
-                const auto ownPeak = numDetected == numChannels ? peaks[c] : linkedPeak;
-                const auto level = constants.unlinked * ownPeak + constants.link * linkedPeak;
+                // with its linked level.
+                const auto ownLevel = numDetected == numChannels ? levels[c] : linkedLevel;
+                const auto level = constants.unlinked * ownLevel + constants.link * linkedLevel;
                 loudest = std::max (loudest, level);
                 const auto levelDb = 20.0 * std::log10 (std::max (level, 0.000001));
                 const auto target = computeGainDb (levelDb, (double) settings.thresholdDb,
@@ -191,6 +237,11 @@ void Compressor::processSamples (float* const* channels, const float* const* det
 
 void Compressor::resetNonFiniteState() noexcept
 {
+    for (auto& squares : intervalSquares)
+        for (auto& intervalSum : squares)
+            if (! std::isfinite (intervalSum))
+                intervalSum = 0.0;
+
     // The detector only sees finite samples, so nothing here is expected to trip; but a state
     // that is not finite (left by a non-finite setting, say) would never recover by itself.
     if (! allFinite (scState.z1[0], scState.z1[1], scState.z2[0], scState.z2[1]))

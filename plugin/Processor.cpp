@@ -1,5 +1,6 @@
 #include "plugin/Processor.h"
 #include "dsp/FiniteSamples.h"
+#include "dsp/MidSide.h"
 
 #include "editor/Editor.h"
 
@@ -14,6 +15,11 @@ namespace
 {
 constexpr float silenceDb = -120.0f;
 constexpr float colourDriveDb = 4.0f;
+
+/** How long a change of the lookahead crossfades the delay lines, and how often the message
+    thread looks for a settled one. */
+constexpr double lookaheadCrossfadeMs = 10.0;
+constexpr int lookaheadPollMs = 50;
 
 /** The meter value of a block peak. An infinite peak reads as the float maximum (about 771 dB),
     a NaN one as silence, so the meters always hold a number. */
@@ -41,6 +47,8 @@ Processor::Processor()
 
     // Ready to process (and with its latency known) before any host prepares it.
     prepareToPlay (48000.0, 512);
+    setLatencySamples (colourLatency + lookaheadSamples);
+    startTimer (lookaheadPollMs);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLayout()
@@ -67,9 +75,21 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
 
     compressor.prepare (sampleRate);
     colour.prepare (sampleRate, capacity);
-    dryDelay.resize (colour.latency);
+
+    // A prepare starts afresh, with the lookahead as it is now; the delay lines are sized for the
+    // longest, so that changing it never allocates.
+    preparedSampleRate = sampleRate;
+    colourLatency = colour.latency;
+    applyLookahead (parameter (lookaheadIndex));
+
+    const auto longest = (int) std::lround ((double) maximumLookaheadMs * 0.001 * sampleRate);
+    const auto crossfade = (int) std::lround (lookaheadCrossfadeMs * 0.001 * sampleRate);
+    const auto latency = colour.latency + lookaheadSamples;
+    lookaheadDelay.prepare (longest, crossfade, lookaheadSamples);
+    detectorBuffer.setSize (2, capacity, false, false, true);
+    dryDelay.prepare (colour.latency + longest, crossfade, latency);
     dryBuffer.setSize (2, capacity, false, false, true);
-    listenDelay.resize (colour.latency);
+    listenDelay.prepare (colour.latency + longest, crossfade, latency);
     heardBuffer.setSize (2, capacity, false, false, true);
     wasListening = false;
 
@@ -83,11 +103,45 @@ void Processor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerB
     outputGainSmoothed.reset (rampSamples);
     mixSmoothed.setCurrentAndTargetValue (parameter (mixIndex) * 0.01f);
     outputGainSmoothed.setCurrentAndTargetValue ((float) std::pow (10.0, (double) parameter (outputIndex) / 20.0));
-
-    setLatencySamples (colour.latency);
 }
 
 void Processor::releaseResources() {}
+
+void Processor::applyLookahead (float lookaheadMs) noexcept
+{
+    appliedLookaheadMs = lookaheadMs;
+    lookaheadSamples = (int) std::lround ((double) lookaheadMs * 0.001 * preparedSampleRate);
+}
+
+void Processor::announceLatency()
+{
+    if (const auto latency = colourLatency + lookaheadSamples; latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void Processor::timerCallback()
+{
+    if (const auto settled = requestedLookahead.poll (parameter (lookaheadIndex), juce::Time::getMillisecondCounter()))
+        applyLookahead (*settled);
+
+    announceLatency();
+}
+
+void Processor::settleLatency()
+{
+    const auto lookaheadMs = parameter (lookaheadIndex);
+    requestedLookahead.reset (lookaheadMs);
+    applyLookahead (lookaheadMs);
+    announceLatency();
+}
+
+void Processor::followLookahead() noexcept
+{
+    const auto lookahead = lookaheadSamples.load();
+    lookaheadDelay.setLength (lookahead);
+    dryDelay.setLength (colour.latency + lookahead);
+    listenDelay.setLength (colour.latency + lookahead);
+}
 
 CompressorSettings Processor::currentCompressorSettings() const noexcept
 {
@@ -97,8 +151,9 @@ CompressorSettings Processor::currentCompressorSettings() const noexcept
     settings.attackMs = parameter (attackIndex);
     settings.releaseMs = parameter (releaseIndex);
     settings.kneeDb = parameter (kneeIndex);
-    settings.stereoLink = 1.0f;
+    settings.stereoLink = parameter (linkIndex) * 0.01f;
     settings.sidechainHz = parameter (sidechainIndex);
+    settings.detection = parameter (detectorIndex) > 0.5f ? Detection::rms : Detection::peak;
 
     const auto automaticMakeupDb = parameter (autoMakeupIndex) > 0.5f
                                        ? autoMakeupDb (settings.thresholdDb, settings.ratio, settings.kneeDb)
@@ -224,25 +279,58 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     for (int c = 0; c < numChannels; ++c)
         dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
 
-    // Compressor.
+    // Compressor, on mid and side in Mid-Side; its key, when stereo, coded alike.
     const auto settings = currentCompressorSettings();
+    const auto midSide = numChannels == 2 && parameter (channelsIndex) > 0.5f;
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    followLookahead();
+
+    if (midSide)
+        MidSide::encode (channels[0], channels[1], numSamples);
 
     // The detector hears the key when External is on and the host has connected the key bus,
-    // and otherwise the main input; Listen keeps what it heard.
+    // and otherwise the main input before the lookahead delays it; Listen keeps what it heard.
     const float* keyChannels[2] {};
     const auto numKeyChannels = getKeyChannels (buffer, keyChannels);
     const auto external = parameter (scExternalIndex) > 0.5f && numKeyChannels > 0;
     const auto listening = parameter (scListenIndex) > 0.5f;
-
-    DetectorRouting routing;
-    routing.key = external ? keyChannels : nullptr;
-    routing.numKeyChannels = numKeyChannels;
-    routing.heard = listening ? heardBuffer.getArrayOfWritePointers() : nullptr;
     const auto numHeard = external ? numKeyChannels : numChannels;
 
-    auto* const* channels = buffer.getArrayOfWritePointers();
+    DetectorRouting routing;
+    routing.numKeyChannels = numHeard;
+    routing.heard = listening ? heardBuffer.getArrayOfWritePointers() : nullptr;
+
+    if (external && midSide && numKeyChannels == 2)
+    {
+        for (int k = 0; k < 2; ++k)
+            detectorBuffer.copyFrom (k, 0, keyChannels[k], numSamples);
+
+        MidSide::encode (detectorBuffer.getWritePointer (0), detectorBuffer.getWritePointer (1), numSamples);
+        routing.key = detectorBuffer.getArrayOfReadPointers();
+    }
+    else if (external)
+    {
+        routing.key = keyChannels;
+    }
+    else if (lookaheadDelay.isDelaying())
+    {
+        for (int c = 0; c < numChannels; ++c)
+            detectorBuffer.copyFrom (c, 0, channels[c], numSamples);
+
+        routing.key = detectorBuffer.getArrayOfReadPointers();
+    }
+
+    lookaheadDelay.process (channels, numChannels, numSamples);
     compressor.process (channels, numChannels, numSamples, settings, routing);
     gainReductionDb.exchange (compressor.reportedGainDb);
+
+    if (midSide)
+    {
+        MidSide::decode (channels[0], channels[1], numSamples);
+
+        if (listening && numHeard == 2)
+            MidSide::decode (routing.heard[0], routing.heard[1], numSamples);
+    }
 
     // Colour stage, and the dry path delayed to match it.
     colour.process (channels, numChannels, numSamples, (int) parameter (colourIndex), colourDriveDb);
@@ -359,6 +447,8 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
 
     for (int c = 0; c < numChannels; ++c)
         zeroNonFinite (buffer.getWritePointer (c), buffer.getNumSamples());
+
+    followLookahead();
 
     if (numChannels > 0)
         dryDelay.process (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());

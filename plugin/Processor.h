@@ -4,6 +4,7 @@
 #include "dsp/Compressor.h"
 #include "dsp/SampleDelay.h"
 #include "editor/EditableProcessor.h"
+#include "plugin/SettlingValue.h"
 #include "state/Parameters.h"
 #include "state/PresetLibrary.h"
 
@@ -18,12 +19,18 @@ namespace cp
 /** The plug-in's audio processor: parameters, the signal path and the meter values.
 
     Per block: input peak -> NaN and infinite samples replaced by silence -> dry copy ->
-    compressor (its detector hearing the main input, or the side-chain key when External is on
-    and the host has connected it) -> colour stage -> dry path delayed by the colour stage's
-    latency -> ramped dry/wet mix and output gain -> (Listen: what the detector heard, delayed
-    alike, instead) -> output peak.
+    (Mid-Side: encoded) -> lookahead delay, the detector hearing the signal before it, or the
+    side-chain key when External is on and the host has connected it -> compressor -> (Mid-Side:
+    decoded) -> colour stage -> dry path delayed by the latency -> ramped dry/wet mix and output
+    gain -> (Listen: what the detector heard, delayed alike, instead) -> output peak.
+
+    The latency is the colour stage's plus the lookahead. The lookahead the audio path runs with
+    is the parameter's value once it has settled (a drag or a ramp is one change, when it ends),
+    taken up and announced to the host from the message thread by the processor's timer. A
+    prepare takes up the parameter's value at once and leaves the announcement to the timer.
 */
-class Processor final : public EditableProcessor
+class Processor final : public EditableProcessor,
+                        private juce::Timer
 {
 public:
     Processor();
@@ -51,6 +58,14 @@ public:
     /** A new instance starts from the user's default when one is set: the host's new instances
         do (createPluginFilter), a restored state replaces it, and the tools start from Init. */
     void startFromDefault (const PresetLibrary& library);
+
+    /** Message thread: takes up the lookahead parameter at once, without waiting for it to
+        settle, and gives the host the latency that follows. For the tools, which set the
+        parameters, prepare and then read the latency. */
+    void settleLatency();
+
+    /** How long the lookahead must stay the same before the audio path and the latency follow. */
+    static constexpr juce::uint32 lookaheadSettleMs = 200;
 
     //==============================================================================
     const juce::String getName() const override;
@@ -118,6 +133,18 @@ private:
     /** Adds the block to the meter frame being filled, and publishes each frame it completes. */
     void publishMeterFrames (const float* const* input, const float* const* output, int numChannels, int numSamples) noexcept;
 
+    /** Message thread: takes up a settled lookahead and announces a changed latency. */
+    void timerCallback() override;
+
+    /** The audio path's lookahead for `lookaheadMs`: whole samples at the prepared rate. */
+    void applyLookahead (float lookaheadMs) noexcept;
+
+    /** Message thread: tells the host the latency when it differs from what the host was told. */
+    void announceLatency();
+
+    /** The delay lines' lengths for the applied lookahead; they crossfade to a new one. */
+    void followLookahead() noexcept;
+
     /** Clears the output channels that carry no processed signal. */
     void clearSurplusOutputs (juce::AudioBuffer<float>& buffer, int numProcessed) const noexcept;
 
@@ -127,11 +154,21 @@ private:
 
     Compressor compressor;
     ColourStage colour;
+    SampleDelay lookaheadDelay;
+    juce::AudioBuffer<float> detectorBuffer; // what the detector hears when that is not the main path
     SampleDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
     SampleDelay listenDelay;
     juce::AudioBuffer<float> heardBuffer;
     bool wasListening = false;
+
+    /** The lookahead: as settled on the message thread, and in samples at the prepared rate as the
+        audio path runs with it; the colour stage's latency and the rate, for the message thread. */
+    SettlingValue requestedLookahead { lookaheadSettleMs };
+    std::atomic<float> appliedLookaheadMs { 0.0f };
+    std::atomic<int> lookaheadSamples { 0 };
+    std::atomic<int> colourLatency { 0 };
+    std::atomic<double> preparedSampleRate { 48000.0 };
 
     /** The meter frame being filled: its peaks, its deepest gain change and how many samples it has. */
     MeterFrame pendingFrame;

@@ -67,10 +67,6 @@ constexpr std::size_t numPresetParameters = presetParameterIndices.size();
     after them take their defaults when such a list is read. */
 constexpr std::size_t numFirstReleasePresetParameters = outputIndex + 1;
 
-/** The choices of "Channels" and "Detector", in the order of their parameter values. */
-enum class ChannelMode { stereo, midSide };
-enum class DetectorMode { peak, rms };
-
 /** The longest lookahead, in ms: what the delay lines are sized for. */
 inline constexpr float maximumLookaheadMs = 10.0f;
 

@@ -51,6 +51,7 @@ std::unique_ptr<Processor> makeProcessor (const Setup& setup, int blockSize)
     set ("cp_output", 0.0f);
 
     processor->prepareToPlay (sampleRate, blockSize);
+    processor->settleLatency();
     return processor;
 }
 

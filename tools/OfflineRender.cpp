@@ -17,6 +17,7 @@ void prepare (Processor& processor, const RenderFormat& format)
 
     processor.setNonRealtime (true);
     processor.prepareToPlay (format.sampleRate, format.blockSize);
+    processor.settleLatency();
 }
 } // namespace
 
