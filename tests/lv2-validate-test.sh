@@ -24,7 +24,7 @@ unexpected="$(printf '%s\n' "$report" | awk -v core="$lv2core" -v plugin="$plugi
         field[++n] = $1
         if (n == 3) {
             allowed = what == "error: Subject not in domain <" core "Port>" \
-                && field[1] ~ ("^" plugin ":cp_(auto|color|sc_external|sc_listen)$") \
+                && field[1] ~ ("^" plugin ":cp_(auto|color|sc_external|sc_listen|channels|detector)$") \
                 && field[2] == core "portProperty" \
                 && (field[3] == core "enumeration" || field[3] == core "toggled")
             if (! allowed)
@@ -48,5 +48,5 @@ if [ -n "$unexpected" ]; then
     exit 1
 fi
 
-# One choice and three switches: enumeration on each, toggled on each switch.
-[ "$total" -le 7 ] || { echo "FAIL: $total reports"; exit 1; }
+# Three choices and three switches: enumeration on each, toggled on each switch.
+[ "$total" -le 9 ] || { echo "FAIL: $total reports"; exit 1; }

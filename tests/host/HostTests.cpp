@@ -50,6 +50,10 @@ const ParameterRow parameterTable[] = {
     { "Output", { "-12.0 dB", "12.0 dB", "0.0 dB" }, { "-12", "12", "0" } },
     { "External side-chain", { "Off", "On", "Off" }, { "Off", "On", "Off" } },
     { "Side-chain listen", { "Off", "On", "Off" }, { "Off", "On", "Off" } },
+    { "Stereo link", { "0 %", "100 %", "100 %" }, { "0", "100", "100" } },
+    { "Channels", { "Stereo", "Mid-Side", "Stereo" }, { "Stereo", "Mid-Side", "Stereo" } },
+    { "Detector", { "Peak", "RMS", "Peak" }, { "Peak", "RMS", "Peak" } },
+    { "Lookahead", { "0.0 ms", "10 ms", "0.0 ms" }, { "0", "10", "0" } },
     { "Bypass", { "Off", "On", "Off" }, { "Off", "On", "Off" } }, // added by the format's client
 };
 
