@@ -51,6 +51,11 @@ Processor::Processor()
     startTimer (lookaheadPollMs);
 }
 
+Processor::~Processor()
+{
+    stopTimer();
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLayout()
 {
     return cp::createParameterLayout();

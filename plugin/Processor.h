@@ -35,6 +35,9 @@ class Processor final : public EditableProcessor,
 public:
     Processor();
 
+    /** Stops the timer first: a host may destroy the processor on a thread of its own. */
+    ~Processor() override;
+
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     /** A layout of this processor's buses: main input and output with mainChannels channels (1 or

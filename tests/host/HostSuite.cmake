@@ -14,6 +14,7 @@ function(qrw_add_host_suite target)
         "${folder}/HostTestMain.cpp"
         "${folder}/HostedPlugin.cpp"
         "${folder}/HostTests.cpp"
+        "${folder}/HostLookaheadTests.cpp"
         "${folder}/HostOversizedBlockTests.cpp"
         "${folder}/HostSideChainTests.cpp"
         ${suite_SOURCES})

@@ -7,6 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace juce
+{
+// The message loop's own dispatch step, defined in juce_events; JUCE only exposes it through the
+// modal loops, which this build switches off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace qrw::host
 {
 
@@ -290,6 +297,13 @@ juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double
 juce::File getRenderTool()
 {
     return moduleLocation ("QRW_HOST_RENDER_TOOL", built::renderTool);
+}
+
+void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 
 int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

@@ -101,6 +101,10 @@ juce::AudioBuffer<float> readWav (const juce::File& file);
 /** A deterministic stereo test signal: a decaying tone burst over noise, loud enough to compress. */
 juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples, double sampleRate);
 
+/** Delivers every message waiting in the host's queue, as its message loop would: the test
+    thread is the message thread. */
+void dispatchPendingMessages();
+
 /** Index of the first sample where the buffers differ, or -1 if they are identical. */
 int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
