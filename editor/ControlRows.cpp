@@ -8,6 +8,12 @@
 namespace cp
 {
 
+namespace
+{
+/** A switch's caption, gap and buttons. */
+constexpr int switchHeight = 46;
+} // namespace
+
 ControlRows::ControlRows (juce::AudioProcessorValueTreeState& parameters, std::initializer_list<Controls::Row> rows)
 {
     for (size_t i = 0; i < Controls::table.size(); ++i)
@@ -64,13 +70,19 @@ void ControlRows::layOut (Panel& panel, Controls::Row row, juce::Rectangle<int> 
         const auto& control = Controls::table[members[k]];
         auto& component = *find (members[k]);
 
-        if (control.isKnob())
+        // A switch is as tall as its caption and buttons, centred in a taller row.
+        const auto fitted = [&control] (juce::Rectangle<int> slot)
+        {
+            return control.isKnob() ? slot : slot.withSizeKeepingCentre (slot.getWidth(), std::min (slot.getHeight(), switchHeight));
+        };
+
+        if (control.isKnob() && control.designWidth == 0)
             panel.placeChild (component, area.removeFromLeft (slotWidth).reduced (knobMargin, 0));
         else if (k + 1 == members.size())
-            panel.placeChild (component, area.removeFromRight (control.designWidth));
+            panel.placeChild (component, fitted (area.removeFromRight (control.designWidth)));
         else
         {
-            panel.placeChild (component, area.removeFromLeft (control.designWidth));
+            panel.placeChild (component, fitted (area.removeFromLeft (control.designWidth)));
             area.removeFromLeft (gap);
         }
     }

@@ -24,8 +24,9 @@ public:
     /** Makes every control a visible child of `panel`, in table order. */
     void addTo (Panel& panel);
 
-    /** Lays out the controls of `row` in `area` of `panel`, in table order: switches spread from
-        end to end, knobs in equal slots with `knobMargin` on either side. */
+    /** Lays out the controls of `row` in `area` of `panel`, in table order: knobs in equal slots
+        with `knobMargin` on either side; switches, and knobs that have a width, spread from end to
+        end, switches centred in the row's height. */
     void layOut (Panel& panel, Controls::Row row, juce::Rectangle<int> area, int knobMargin);
 
     /** The control of table row `index`, and what takes its keyboard focus: nullptr for a row

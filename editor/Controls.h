@@ -22,8 +22,13 @@ namespace Controls
         colour,      ///< the meter panel, under the meters: one switch across it
         makeup,      ///< the meter panel's last row: the first and last switch at its ends, the rest centred
         topKnobs,    ///< the control panel's upper row
-        bottomKnobs  ///< the control panel's lower row
+        bottomKnobs, ///< the control panel's lower row
+        expertStereo, ///< the expert drawer's left half: how the channels are detected together
+        expertTime    ///< its right half: what the detector measures, and how early
     };
+
+    /** Whether a row lies in the expert drawer, which the EXPERT switch opens. */
+    constexpr bool isExpert (Row row) noexcept { return row == Row::expertStereo || row == Row::expertTime; }
 
     struct Control
     {
@@ -33,7 +38,7 @@ namespace Controls
         const char* title;
         const char* labels = nullptr;         ///< a switch's buttons, separated by '|'; none for a knob
         qrwui::KnobSlider::KeySteps keySteps; ///< a knob's steps for the keys
-        int designWidth = 0;                  ///< a switch's width in its row
+        int designWidth = 0;                  ///< a switch's width in its row; a knob's, in a row it shares with switches
         bool highlighted = false;             ///< a knob's pointer in the accent colour; a switch lit red
 
         bool isKnob() const noexcept { return labels == nullptr; }
@@ -54,6 +59,10 @@ namespace Controls
         Control { ParameterIds::mix, Row::bottomKnobs, "Mix", "Mix", nullptr, { 5.0, 1.0, 25.0 }, 0, true },
         Control { ParameterIds::sidechain, Row::bottomKnobs, "SC HPF", "Side-chain high-pass", nullptr, { 10.0, 1.0, 50.0 } },
         Control { ParameterIds::output, Row::bottomKnobs, "Output", "Output", nullptr, { 0.5, 0.1, 3.0 } },
+        Control { ParameterIds::channels, Row::expertStereo, "Channels", "Channels", "STEREO|MID-SIDE", {}, 200 },
+        Control { ParameterIds::link, Row::expertStereo, "Link", "Stereo link", nullptr, { 10.0, 1.0, 25.0 }, 100 },
+        Control { ParameterIds::detector, Row::expertTime, "Detector", "Detector", "PEAK|RMS", {}, 140 },
+        Control { ParameterIds::lookahead, Row::expertTime, "Lookahead", "Lookahead", nullptr, { 1.0, 0.1, 5.0 }, 100 },
     };
 
     /** The row of the control that works `parameterId` (which must have one). */

@@ -34,8 +34,9 @@ Editor::Editor (EditableProcessor& owner)
     setDescription (MeterPanel::hintText.replace ("\n", " "));
 
     header.graphButton.onClick = [this] { setGraphOpen (header.graphButton.getToggleState()); };
+    header.expertButton.onClick = [this] { setExpertOpen (header.expertButton.getToggleState()); };
 
-    for (auto* panel : std::initializer_list<juce::Component*> { &header, &meters, &controls, &graph })
+    for (auto* panel : std::initializer_list<juce::Component*> { &header, &meters, &controls, &expert, &graph })
         addChildComponent (panel);
 
     header.setVisible (true);
@@ -73,20 +74,19 @@ Editor::Editor (EditableProcessor& owner)
     stateWatcher.onChange = [this] { header.showState(); };
     stateWatcher.onReplace = [this] { takeRestoredSize(); };
 
-    bool graphOpen = false;
+    EditorScale::Drawers drawers;
 
     {
         const juce::ScopedLock lock (processorRef.stateLock);
-        graphOpen = EditorScale::readGraphOpen (processorRef.apvts.state);
+        drawers = EditorScale::readDrawers (processorRef.apvts.state);
     }
 
-    // The switch, the drawer, the frames and the host's and grip's limits follow it.
-    header.graphButton.setToggleState (graphOpen, juce::dontSendNotification);
-    graph.setOpen (graphOpen);
-    updateConstrainer();
+    // The switches, the drawers, the graph's frames and the host's and grip's limits follow them.
+    graph.setOpen (drawers.graph);
+    showDrawers (drawers);
     setResizable (true, false);
 
-    const auto size = EditorScale::sizeFor (keptScale(), graphOpen);
+    const auto size = EditorScale::sizeFor (keptScale(), drawers);
     setSize (size.x, size.y);
     keepsSize = true;
 
@@ -107,23 +107,28 @@ juce::URL Editor::getFooterUrl()
 void Editor::resized()
 {
     // The layout is the 900 x 470 design; every panel gets its design rectangle times the scale.
-    const auto fit = EditorScale::fit (getWidth(), getHeight(), isGraphOpen());
+    const auto fit = EditorScale::fit (getWidth(), getHeight(), getDrawers());
     scale = (float) fit.scale;
     const auto designSize = fit.designSize;
     qrwui::setDesignScale (*this, scale);
 
     header.place ({ 0, 0, designSize.x, 80 }, scale);
 
-    // The panels keep their height; an open drawer lies below them, above the footer.
-    const auto drawerHeight = isGraphOpen() ? EditorScale::drawerHeight : 0;
-    auto area = juce::Rectangle<int> (designSize.x, designSize.y - drawerHeight);
+    // The panels keep their height; open drawers lie below them, above the footer, the expert
+    // controls first.
+    const auto expertHeight = isExpertOpen() ? EditorScale::expertDrawerHeight : 0;
+    const auto graphHeight = isGraphOpen() ? EditorScale::drawerHeight : 0;
+    auto area = juce::Rectangle<int> (designSize.x, designSize.y - expertHeight - graphHeight);
     area.removeFromTop (80);
     area.removeFromBottom (44);
     area.removeFromLeft (24);
     area.removeFromRight (24);
 
+    if (isExpertOpen())
+        expert.place ({ 24, area.getBottom() + 10, designSize.x - 48, expertHeight - 12 }, scale);
+
     if (isGraphOpen())
-        graph.place ({ 24, area.getBottom() + 10, designSize.x - 48, drawerHeight - 12 }, scale);
+        graph.place ({ 24, area.getBottom() + expertHeight + 10, designSize.x - 48, graphHeight - 12 }, scale);
 
     meters.place (area.removeFromLeft (330), scale);
     area.removeFromLeft (16);
@@ -146,32 +151,52 @@ void Editor::resized()
 
 void Editor::updateConstrainer()
 {
-    // 75 % to 200 % of the design, in its aspect ratio, with the drawer or without it.
-    const auto smallest = EditorScale::sizeFor (EditorScale::minimum, isGraphOpen());
-    const auto largest = EditorScale::sizeFor (EditorScale::maximum, isGraphOpen());
+    // 75 % to 200 % of the design, in its aspect ratio, with the drawers that are open.
+    const auto smallest = EditorScale::sizeFor (EditorScale::minimum, getDrawers());
+    const auto largest = EditorScale::sizeFor (EditorScale::maximum, getDrawers());
     getConstrainer()->setSizeLimits (smallest.x, smallest.y, largest.x, largest.y);
-    getConstrainer()->setFixedAspectRatio ((double) EditorScale::designWidth / (double) EditorScale::designHeightWith (isGraphOpen()));
+    getConstrainer()->setFixedAspectRatio ((double) EditorScale::designWidth / (double) EditorScale::designHeightWith (getDrawers()));
 }
 
 void Editor::setGraphOpen (bool shouldBeOpen)
 {
-    if (shouldBeOpen == isGraphOpen())
+    openDrawers ({ shouldBeOpen, isExpertOpen() });
+}
+
+void Editor::setExpertOpen (bool shouldBeOpen)
+{
+    openDrawers ({ isGraphOpen(), shouldBeOpen });
+}
+
+void Editor::showDrawers (EditorScale::Drawers drawers)
+{
+    header.graphButton.setToggleState (drawers.graph, juce::dontSendNotification);
+    header.expertButton.setToggleState (drawers.expert, juce::dontSendNotification);
+    expert.setOpen (drawers.expert);
+
+    // The graph starts from fresh frames only when it opens.
+    if (drawers.graph != isGraphOpen())
+        graph.setOpen (drawers.graph);
+
+    updateConstrainer();
+}
+
+void Editor::openDrawers (EditorScale::Drawers drawers)
+{
+    if (drawers == getDrawers())
         return;
 
     const auto keptScaleNow = keptScale();
 
     {
         const juce::ScopedLock lock (processorRef.stateLock);
-        EditorScale::writeGraphOpen (processorRef.apvts.state, shouldBeOpen);
+        EditorScale::writeDrawers (processorRef.apvts.state, drawers);
     }
-
-    header.graphButton.setToggleState (shouldBeOpen, juce::dontSendNotification);
-    graph.setOpen (shouldBeOpen);
 
     // The host and the grip resize the window through the constrainer: the window grows or
     // shrinks by the drawer at the same scale, and the host is asked for it.
-    updateConstrainer();
-    const auto size = EditorScale::sizeFor (keptScaleNow, shouldBeOpen);
+    showDrawers (drawers);
+    const auto size = EditorScale::sizeFor (keptScaleNow, drawers);
     setSize (size.x, size.y);
     resized();
     repaint();
@@ -179,15 +204,15 @@ void Editor::setGraphOpen (bool shouldBeOpen)
 
 void Editor::takeRestoredSize()
 {
-    bool restoredGraphOpen = false;
+    EditorScale::Drawers restored;
 
     {
         const juce::ScopedLock lock (processorRef.stateLock);
-        restoredGraphOpen = EditorScale::readGraphOpen (processorRef.apvts.state);
+        restored = EditorScale::readDrawers (processorRef.apvts.state);
     }
 
-    setGraphOpen (restoredGraphOpen);
-    const auto size = EditorScale::sizeFor (keptScale(), isGraphOpen());
+    openDrawers (restored);
+    const auto size = EditorScale::sizeFor (keptScale(), getDrawers());
 
     if (getWidth() != size.x || getHeight() != size.y)
         setSize (size.x, size.y);
@@ -212,7 +237,7 @@ void Editor::paintWindowArtwork (juce::Graphics& g)
     // The brushed panel fills the whole window, to its last pixel, whatever its shape.
     qrwui::drawBackground (g, getLocalBounds().toFloat() / scale);
 
-    for (auto* panel : std::initializer_list<Panel*> { &header, &meters, &controls, &graph })
+    for (auto* panel : std::initializer_list<Panel*> { &header, &meters, &controls, &expert, &graph })
     {
         if (! panel->isVisible())
             continue;
@@ -245,7 +270,11 @@ void Editor::timerCallback()
 //==============================================================================
 const ControlRows& Editor::rowsHolding (size_t index) const noexcept
 {
-    return meters.controls.find (index) != nullptr ? meters.controls : controls.controls;
+    for (const auto* rows : { &meters.controls, &controls.controls })
+        if (rows->find (index) != nullptr)
+            return *rows;
+
+    return expert.controls;
 }
 
 juce::Component& Editor::getControl (size_t index) const noexcept
@@ -258,7 +287,14 @@ std::vector<juce::Component*> Editor::getFocusOrder()
     std::vector<juce::Component*> order { &header.presetDisplay, &header.slotAButton, &header.slotBButton, &header.copySlotButton };
 
     for (size_t i = 0; i < Controls::table.size(); ++i)
-        order.push_back (rowsHolding (i).findFocusTarget (i));
+        if (! Controls::isExpert (Controls::table[i].row))
+            order.push_back (rowsHolding (i).findFocusTarget (i));
+
+    order.push_back (&header.expertButton);
+
+    for (size_t i = 0; i < Controls::table.size(); ++i)
+        if (Controls::isExpert (Controls::table[i].row))
+            order.push_back (rowsHolding (i).findFocusTarget (i));
 
     order.push_back (&header.graphButton);
     order.push_back (&graph.history);

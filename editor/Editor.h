@@ -2,6 +2,8 @@
 
 #include "editor/ControlPanel.h"
 #include "editor/EditableProcessor.h"
+#include "editor/EditorScale.h"
+#include "editor/ExpertDrawer.h"
 #include "editor/GraphDrawer.h"
 #include "editor/HeaderPanel.h"
 #include "editor/MeterPanel.h"
@@ -29,9 +31,9 @@ namespace cp
 
     The window is a few panels, each of which lays out and runs its own region: the header
     (HeaderPanel), the meters with the switches under them (MeterPanel), the knobs
-    (ControlPanel) and the graph drawer below them (GraphDrawer), which opens and closes with the
-    GRAPH switch and makes the window taller. Under the panels lies a link to the companion
-    product.
+    (ControlPanel), and below them two drawers that open and close with their switches in the
+    header and make the window taller: the expert controls (ExpertDrawer, EXPERT) and the graph
+    (GraphDrawer, GRAPH). Under the panels lies a link to the companion product.
 
     The window itself builds and places the panels, owns the scale, the size limits and the kept
     size, leads Tab and Shift-Tab through every panel's controls in one order, follows the state
@@ -66,6 +68,7 @@ public:
     MeterPanel& getMeters() noexcept { return meters; }
     ControlPanel& getControls() noexcept { return controls; }
     GraphDrawer& getGraph() noexcept { return graph; }
+    ExpertDrawer& getExpert() noexcept { return expert; }
 
     /** The preset commands behind the name plate and its menu. */
     PresetMenu& getPresetMenu() noexcept { return header.presetMenu; }
@@ -81,7 +84,8 @@ public:
     juce::Component& getControl (size_t index) const noexcept;
 
     /** The controls in the order Tab visits them: the preset plate, A, B and the copy, the
-        switches and knobs in the control table's order, then the graph and its drawer. */
+        switches and knobs of the panels in the control table's order, EXPERT and the expert
+        drawer's controls, then GRAPH and its drawer. */
     std::vector<juce::Component*> getFocusOrder();
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
@@ -91,12 +95,17 @@ public:
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
 
-    /** The graph drawer: opens below the panels, making the window taller, and closes again. Its
-        state is kept with the editor's size in the processor's state. */
+    /** The drawers: each opens below the panels, making the window taller at the same scale, and
+        closes again; both may be open, the expert drawer above the graph. Which are open is kept
+        with the editor's size in the processor's state. */
     void setGraphOpen (bool shouldBeOpen);
+    void setExpertOpen (bool shouldBeOpen);
     bool isGraphOpen() const noexcept { return graph.isOpen(); }
+    bool isExpertOpen() const noexcept { return expert.isOpen(); }
+    EditorScale::Drawers getDrawers() const noexcept { return { isGraphOpen(), isExpertOpen() }; }
 
     juce::TextButton& getGraphButton() noexcept { return header.graphButton; }
+    juce::TextButton& getExpertButton() noexcept { return header.expertButton; }
     qrwui::LevelHistory& getHistory() noexcept { return graph.history; }
     juce::TextButton& getSpanButton (size_t index) noexcept { return graph.spanButtons[index]; }
     qrwui::TransferCurve& getCurve() noexcept { return graph.curve; }
@@ -115,9 +124,16 @@ public:
     static constexpr int height = 470;
 
 private:
-    /** Size limits and aspect for the grip and the host: those of the design with the drawer
-        open or closed. */
+    /** Size limits and aspect for the grip and the host: those of the design with the drawers
+        that are open. */
     void updateConstrainer();
+
+    /** Opens and closes the drawers, keeps that in the state, and resizes the window to match at
+        the kept scale. */
+    void openDrawers (EditorScale::Drawers drawers);
+
+    /** The switches and the drawers show `drawers`, without resizing the window. */
+    void showDrawers (EditorScale::Drawers drawers);
 
     /** The panel's rows that hold the control table's row `index`. */
     const ControlRows& rowsHolding (size_t index) const noexcept;
@@ -128,7 +144,7 @@ private:
     /** The size kept in the state tree. */
     double keptScale() const;
 
-    /** Opens or closes the graph and takes up the size that a restored state keeps. */
+    /** Opens or closes the drawers and takes up the size that a restored state keeps. */
     void takeRestoredSize();
 
     EditableProcessor& processorRef;
@@ -139,6 +155,7 @@ private:
     HeaderPanel header { processorRef, prompt };
     MeterPanel meters;
     ControlPanel controls { processorRef.apvts };
+    ExpertDrawer expert { processorRef.apvts };
     GraphDrawer graph;
 
     juce::HyperlinkButton footerLink;

@@ -10,6 +10,16 @@
 namespace cp
 {
 
+/** The editor's drawers below its panels that are open. */
+struct EditorDrawers
+{
+    bool graph = false;
+    bool expert = false;
+
+    bool operator== (const EditorDrawers& other) const noexcept { return graph == other.graph && expert == other.expert; }
+    bool operator!= (const EditorDrawers& other) const noexcept { return ! operator== (other); }
+};
+
 /** The size the user gives the editor, as a scale of its 900 x 470 design: from 75 % to 200 %,
     100 % by default, always in the design's aspect ratio.
 
@@ -23,18 +33,29 @@ struct EditorScale
     static constexpr int designWidth = 900;
     static constexpr int designHeight = 470;
 
-    /** The graph drawer below the panels, when it is open, makes the design this much taller. */
+    /** The drawers below the panels that are open: each makes the design taller. */
+    using Drawers = EditorDrawers;
+
+    /** The graph drawer's height, and the expert controls' drawer's. */
     static constexpr int drawerHeight = 230;
+    static constexpr int expertDrawerHeight = 140;
 
-    /** The design's height with the drawer open or closed. */
-    static constexpr int designHeightWith (bool graphOpen) noexcept { return designHeight + (graphOpen ? drawerHeight : 0); }
+    /** The design's height with these drawers open. */
+    static constexpr int designHeightWith (Drawers drawers) noexcept
+    {
+        return designHeight + (drawers.graph ? drawerHeight : 0) + (drawers.expert ? expertDrawerHeight : 0);
+    }
 
-    /** The name of the state-tree property that says whether the graph is open. */
+    /** The names of the state-tree properties that say whether the graph and the expert drawer are
+        open. */
     inline static const juce::Identifier graphProperty { "graphOpen" };
+    inline static const juce::Identifier expertProperty { "expertOpen" };
 
-    /** Whether the graph was left open: false when the tree says nothing or something else. */
-    static bool readGraphOpen (const juce::ValueTree& state);
-    static void writeGraphOpen (juce::ValueTree& state, bool open);
+    /** The drawers left open: each closed when the tree says nothing or something else. */
+    static Drawers readDrawers (const juce::ValueTree& state);
+
+    /** Stores which drawers are open, unless the tree already says so. */
+    static void writeDrawers (juce::ValueTree& state, Drawers drawers);
 
     static constexpr double minimum = 0.75;
     static constexpr double maximum = 2.0;
@@ -50,7 +71,7 @@ struct EditorScale
     static void write (juce::ValueTree& state, double scale);
 
     /** The editor's size at `scale`, in whole pixels. */
-    static juce::Point<int> sizeFor (double scale, bool graphOpen = false);
+    static juce::Point<int> sizeFor (double scale, Drawers drawers = {});
 
     /** How an editor of some size shows its design. */
     struct Fit
@@ -62,7 +83,7 @@ struct EditorScale
     /** How an editor of `width` x `height` pixels shows its design. In the design's aspect ratio
         (to the nearest pixel) the width gives the scale and the design is 900 x 470; in any
         other shape the design fits the smaller dimension and stretches along the other. */
-    static Fit fit (int width, int height, bool graphOpen = false);
+    static Fit fit (int width, int height, Drawers drawers = {});
 };
 
 inline double EditorScale::read (const juce::ValueTree& state)
@@ -100,14 +121,14 @@ inline void EditorScale::write (juce::ValueTree& state, double scale)
         state.setProperty (property, scale, nullptr);
 }
 
-inline juce::Point<int> EditorScale::sizeFor (double scale, bool graphOpen)
+inline juce::Point<int> EditorScale::sizeFor (double scale, Drawers drawers)
 {
-    return { juce::roundToInt (designWidth * scale), juce::roundToInt (designHeightWith (graphOpen) * scale) };
+    return { juce::roundToInt (designWidth * scale), juce::roundToInt (designHeightWith (drawers) * scale) };
 }
 
-inline EditorScale::Fit EditorScale::fit (int width, int height, bool graphOpen)
+inline EditorScale::Fit EditorScale::fit (int width, int height, Drawers drawers)
 {
-    const auto fullHeight = designHeightWith (graphOpen);
+    const auto fullHeight = designHeightWith (drawers);
 
     // An editor that has no size yet lays out at 100 %.
     if (width <= 0 || height <= 0)
@@ -124,17 +145,27 @@ inline EditorScale::Fit EditorScale::fit (int width, int height, bool graphOpen)
     return { scale, { juce::roundToInt (width / scale), juce::roundToInt (height / scale) } };
 }
 
-inline bool EditorScale::readGraphOpen (const juce::ValueTree& state)
+inline EditorScale::Drawers EditorScale::readDrawers (const juce::ValueTree& state)
 {
-    const auto& value = state.getProperty (graphProperty);
-    return (value.isBool() || value.isInt() || value.isInt64()) ? (bool) value : value.toString() == "1";
+    const auto isOpen = [&state] (const juce::Identifier& property)
+    {
+        const auto& value = state.getProperty (property);
+        return (value.isBool() || value.isInt() || value.isInt64()) ? (bool) value : value.toString() == "1";
+    };
+
+    return { isOpen (graphProperty), isOpen (expertProperty) };
 }
 
-inline void EditorScale::writeGraphOpen (juce::ValueTree& state, bool open)
+inline void EditorScale::writeDrawers (juce::ValueTree& state, Drawers drawers)
 {
     // Only a change is written: opening the editor leaves the state as it was.
-    if (readGraphOpen (state) != open)
-        state.setProperty (graphProperty, open, nullptr);
+    const auto stored = readDrawers (state);
+
+    if (stored.graph != drawers.graph)
+        state.setProperty (graphProperty, drawers.graph, nullptr);
+
+    if (stored.expert != drawers.expert)
+        state.setProperty (expertProperty, drawers.expert, nullptr);
 }
 
 } // namespace cp

@@ -30,6 +30,8 @@ HeaderPanel::HeaderPanel (EditableProcessor& processor, qrwui::Prompt& prompt)
 
     graphButton.setClickingTogglesState (true);
     graphButton.setTitle ("Graph");
+    expertButton.setClickingTogglesState (true);
+    expertButton.setTitle ("Expert controls");
 
     // The anchor only marks a place: not a stop for the mouse, the keyboard or a screen reader.
     presetMenuAnchor.setInterceptsMouseClicks (false, false);
@@ -37,7 +39,7 @@ HeaderPanel::HeaderPanel (EditableProcessor& processor, qrwui::Prompt& prompt)
     presetMenuAnchor.setAccessible (false);
 
     for (auto* child : std::initializer_list<juce::Component*> { &presetDisplay, &slotAButton, &slotBButton,
-                                                                 &copySlotButton, &presetMenuAnchor, &graphButton })
+                                                                 &copySlotButton, &presetMenuAnchor, &expertButton, &graphButton })
         addAndMakeVisible (child);
 
     refreshSlotButtons();
@@ -59,8 +61,9 @@ void HeaderPanel::layOut (juce::Rectangle<int> area)
     presetMenuAnchor.setBounds (plate + getDesignArea().getPosition());
     presetMenuAnchor.setTransform (juce::AffineTransform::scale (getScale()).translated (-getPosition()));
 
-    // GRAPH, left of A and B.
+    // GRAPH, left of A and B, and EXPERT left of it.
     placeChild (graphButton, { plate.getX() - 196, plate.getY() + 2, 64, 26 });
+    placeChild (expertButton, { plate.getX() - 270, plate.getY() + 2, 66, 26 });
 }
 
 void HeaderPanel::paintArtwork (juce::Graphics& g)

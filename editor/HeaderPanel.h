@@ -44,6 +44,7 @@ public:
     qrwui::PushButton slotBButton { "B", true };
     qrwui::PushButton copySlotButton;
     qrwui::PushButton graphButton { "GRAPH" };
+    qrwui::PushButton expertButton { "EXPERT" };
 
     /** Where the preset menu opens: over the name plate, carrying the window's scale, so that
         the menu is drawn at the window's size. */

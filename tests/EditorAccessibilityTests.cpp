@@ -179,10 +179,16 @@ TEST_F (EditorOnTheDisplay, EveryControlHasItsRoleTitleAndValueText)
         { "Mix", Role::slider, "100 %" },
         { "Side-chain high-pass", Role::slider, "Off" },
         { "Output", Role::slider, "0.0 dB" },
+        { "Channels", Role::slider, "Stereo" },
+        { "Stereo link", Role::slider, "100 %" },
+        { "Detector", Role::slider, "Peak" },
+        { "Lookahead", Role::slider, "0.0 ms" },
         { "Gain reduction", Role::progressBar, "0.0 dB" },
         { "Input level", Role::progressBar, "silence" },
         { "Output level", Role::progressBar, "silence" },
     };
+
+    editor->setExpertOpen (true);
 
     for (const auto& c : cases)
     {
@@ -434,7 +440,7 @@ TEST_F (EditorWithoutMouse, TabAndShiftTabVisitEveryControlInReadingOrder)
     const juce::StringArray expected {
         "Preset", "Settings A", "Settings B", juce::String::fromUTF8 ("A\xe2\x86\x92" "B"), "Colour", "External key",
         "Auto gain", "Listen", "Threshold", "Ratio", "Attack", "Release", "Knee", "Make-up", "Mix",
-        "Side-chain high-pass", "Output", "Graph"
+        "Side-chain high-pass", "Output", "Expert controls", "Graph"
     };
 
     const auto titleOf = [] (juce::Component* c)
@@ -462,6 +468,20 @@ TEST_F (EditorWithoutMouse, TabAndShiftTabVisitEveryControlInReadingOrder)
 
     for (auto* stop : editor->getFocusOrder())
         EXPECT_TRUE (stop->getWantsKeyboardFocus()) << titleOf (stop);
+
+    // The expert drawer's controls, while it is open, right after its switch.
+    editor->setExpertOpen (true);
+    traverser = editor->getFocusOrder().front()->createKeyboardFocusTraverser();
+    juce::StringArray withExpert;
+    current = traverser->getDefaultComponent (editor.get());
+
+    for (int i = 0; i < expected.size() + 4; ++i, current = traverser->getNextComponent (current))
+        withExpert.add (titleOf (current));
+
+    auto expectedWithExpert = expected;
+    for (const auto* title : { "Lookahead", "Detector", "Stereo link", "Channels" })
+        expectedWithExpert.insert (expected.indexOf ("Graph"), title);
+    EXPECT_EQ (withExpert, expectedWithExpert);
 }
 
 //==============================================================================

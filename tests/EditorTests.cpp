@@ -61,12 +61,17 @@ enum Part
     mixPart,
     sidechainPart,
     outputPart,
+    channelsPart,
+    linkPart,
+    detectorPart,
+    lookaheadPart,
     footerPart,
     slotAPart,
     slotBPart,
     copySlotPart,
     presetMenuAnchorPart,
     graphButtonPart,
+    expertButtonPart,
     historyPart,
     curvePart,
     gripPart
@@ -86,12 +91,14 @@ juce::Component& partOf (Editor& editor, Part part)
         case copySlotPart: return editor.getHeader().copySlotButton;
         case presetMenuAnchorPart: return editor.getHeader().presetMenuAnchor;
         case graphButtonPart: return editor.getHeader().graphButton;
+        case expertButtonPart: return editor.getHeader().expertButton;
         case historyPart: return editor.getHistory();
         case curvePart: return editor.getCurve();
         case gripPart: return editor.getGrip();
         case colourPart: case externalKeyPart: case autoGainPart: case listenPart:
         case thresholdPart: case ratioPart: case attackPart: case releasePart:
         case kneePart: case makeupPart: case mixPart: case sidechainPart: case outputPart:
+        case channelsPart: case linkPart: case detectorPart: case lookaheadPart:
             break;
     }
 
@@ -173,13 +180,22 @@ const LayoutCase designLayout[] = {
     { slotBPart, { 478, 24, 28, 26 } },
     { copySlotPart, { 512, 24, 50, 26 } },
     { graphButtonPart, { 374, 24, 64, 26 } },
+    { expertButtonPart, { 300, 24, 66, 26 } },
+};
+
+/** The expert drawer's controls at 100 %, the drawer open below the panels. */
+const LayoutCase expertLayout[] = {
+    { channelsPart, { 64, 477, 200, 46 } },
+    { linkPart, { 310, 442, 100, 116 } },
+    { detectorPart, { 490, 477, 140, 46 } },
+    { lookaheadPart, { 736, 442, 100, 116 } },
 };
 
 TEST_F (EditorTest, OpensAt100PercentWithEveryChildAtItsDesignBounds)
 {
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 900, 470));
-    EXPECT_EQ (editor->getNumChildComponents(), 7) << "four panels, the link, the grip and the dialog";
+    EXPECT_EQ (editor->getNumChildComponents(), 8) << "five panels, the link, the grip and the dialog";
     EXPECT_TRUE (editor->isResizable()) << "by the host too";
     EXPECT_EQ (editor->getScale(), 1.0f);
 
@@ -195,6 +211,10 @@ TEST_F (EditorTest, OpensAt100PercentWithEveryChildAtItsDesignBounds)
     EXPECT_EQ (editor->getControls().getBounds(), juce::Rectangle<int> (370, 80, 506, 346));
     EXPECT_EQ (editor->getMeters().getHintArea() + editor->getMeters().getPosition(), juce::Rectangle<int> (40, 380, 298, 30));
     EXPECT_FALSE (editor->getGraph().isVisible()) << "the drawer is closed";
+    EXPECT_FALSE (editor->getExpert().isVisible()) << "the drawer is closed";
+
+    for (const auto& c : expertLayout)
+        EXPECT_FALSE (isShownInWindow (c.part)) << c;
 }
 
 TEST_F (EditorTest, ChildrenAreConfiguredAsTheWindowShowsThem)
@@ -1359,7 +1379,7 @@ TEST_F (EditorTest, TheGraphOpensInADrawerBelowThePanelsKeptWithTheSize)
     editor->getGraphButton().triggerClick();
     dispatchPendingMessages();
 
-    const auto open = EditorScale::sizeFor (1.5, true);
+    const auto open = EditorScale::sizeFor (1.5, { true });
     ASSERT_TRUE (editor->isGraphOpen());
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (open.x, open.y));
     EXPECT_TRUE (processor.meterFrames.isListening());
@@ -1390,8 +1410,8 @@ TEST_F (EditorTest, TheGraphOpensInADrawerBelowThePanelsKeptWithTheSize)
     // The grip and the host keep the aspect and the limits of the taller design.
     auto* constrainer = editor->getConstrainer();
     EXPECT_NEAR (constrainer->getFixedAspectRatio(), 900.0 / (470.0 + EditorScale::drawerHeight), 1.0e-9);
-    EXPECT_EQ (constrainer->getMinimumHeight(), EditorScale::sizeFor (0.75, true).y);
-    EXPECT_EQ (constrainer->getMaximumHeight(), EditorScale::sizeFor (2.0, true).y);
+    EXPECT_EQ (constrainer->getMinimumHeight(), EditorScale::sizeFor (0.75, { true }).y);
+    EXPECT_EQ (constrainer->getMaximumHeight(), EditorScale::sizeFor (2.0, { true }).y);
 
     // Kept in the state with the size: a reopened project opens it as it was.
     juce::MemoryBlock saved;
@@ -1414,6 +1434,66 @@ TEST_F (EditorTest, TheGraphOpensInADrawerBelowThePanelsKeptWithTheSize)
     EXPECT_EQ (editor->getBounds(), sizeAt (1.5));
     EXPECT_FALSE (processor.meterFrames.isListening());
     EXPECT_NEAR (constrainer->getFixedAspectRatio(), 900.0 / 470.0, 1.0e-9);
+}
+
+TEST_F (EditorTest, TheExpertControlsOpenInADrawerAboveTheGraphKeptWithTheSize)
+{
+    for (const auto scale : { 0.75, 1.0, 2.0 })
+    {
+        SCOPED_TRACE (scale);
+        editor->setBoundsConstrained (sizeAt (scale));
+        editor->getExpertButton().triggerClick();
+        dispatchPendingMessages();
+
+        // The window grows by the drawer at the same scale; the panels keep their place.
+        ASSERT_TRUE (editor->isExpertOpen());
+        const auto open = EditorScale::sizeFor (scale, { false, true });
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (open.x, open.y));
+
+        for (const auto& c : designLayout)
+        {
+            if (c.part != footerPart && c.part != gripPart)
+            {
+                EXPECT_EQ (boundsOf (c.part), qrwui::scaleDesignRect (c.bounds, (float) scale)) << c;
+            }
+        }
+
+        for (const auto& c : expertLayout)
+        {
+            EXPECT_EQ (boundsOf (c.part), qrwui::scaleDesignRect (c.bounds, (float) scale)) << c;
+            EXPECT_TRUE (isShownInWindow (c.part)) << c;
+        }
+
+        EXPECT_LT (boundsOf (lookaheadPart).getBottom(), boundsOf (footerPart).getY());
+
+        // With the graph as well, the graph lies below the expert drawer.
+        editor->setGraphOpen (true);
+        EXPECT_EQ (editor->getBounds().getHeight(), EditorScale::sizeFor (scale, { true, true }).y);
+        EXPECT_GT (boundsOf (historyPart).getY(), boundsOf (lookaheadPart).getBottom());
+        EXPECT_EQ (boundsOf (linkPart), qrwui::scaleDesignRect (expertLayout[1].bounds, (float) scale));
+        EXPECT_NEAR (editor->getConstrainer()->getFixedAspectRatio(),
+                     900.0 / (470.0 + EditorScale::drawerHeight + EditorScale::expertDrawerHeight), 1.0e-9);
+
+        editor->setGraphOpen (false);
+        editor->getExpertButton().triggerClick();
+        dispatchPendingMessages();
+        EXPECT_FALSE (editor->isExpertOpen());
+        EXPECT_EQ (editor->getBounds(), sizeAt (scale));
+    }
+
+    // Kept in the state, not in presets: a reopened project opens it as it was.
+    editor->setExpertOpen (true);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    Processor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    std::unique_ptr<Editor> again { dynamic_cast<Editor*> (reopened.createEditor()) };
+    EXPECT_TRUE (again->isExpertOpen());
+    EXPECT_FALSE (again->isGraphOpen());
+    EXPECT_EQ (again->getBounds().getHeight(), EditorScale::sizeFor (2.0, { false, true }).y) << "at the last scale";
+
+    const auto presetText = PresetFile::toXml ({ "x", currentValuesOf (processor.presetParameters) }, processor.presetParameters)->toString();
+    EXPECT_FALSE (presetText.contains ("expert"));
 }
 
 TEST_F (EditorTest, ThePresetMenuOpensAtTheEditorsScale)

@@ -91,7 +91,7 @@ void applyScale (juce::AudioProcessorEditor& editor, double scale, bool graph)
 
     if (editor.isResizable())
     {
-        const auto size = cp::EditorScale::sizeFor (scale, graph);
+        const auto size = cp::EditorScale::sizeFor (scale, { graph, false });
         editor.setBoundsConstrained ({ size.x, size.y });
     }
     else

@@ -1,6 +1,6 @@
 // qrw-editor-snapshot: renders the editor, as a host would show it mid-song, into a PNG file, at
 // 100 % or at the size given in per cent (75 to 200), optionally with its save-preset dialog open,
-// with the focus ring on a knob, or with the graph open.
+// with the focus ring on a knob, or with the graph or the expert controls open.
 
 #include "editor/Editor.h"
 #include "editor/EditorScale.h"
@@ -52,9 +52,11 @@ int main (int argc, char* argv[])
     const auto showsSaveDialog = args.contains ("--save-dialog");
     const auto showsFocus = args.contains ("--focus");
     const auto showsGraph = args.contains ("--graph");
+    const auto showsExpert = args.contains ("--expert");
     args.removeString ("--save-dialog");
     args.removeString ("--focus");
     args.removeString ("--graph");
+    args.removeString ("--expert");
 
     // --size PERCENT and --span SECONDS, in either order, before the output's name.
     auto percent = 100;
@@ -75,7 +77,7 @@ int main (int argc, char* argv[])
 
     if (! usable || percent < 75 || percent > 200 || spanIndex >= (int) std::size (cp::GraphDrawer::historySpans))
     {
-        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--span SECONDS] [--save-dialog] [--focus] [--graph] OUTPUT.png\n"
+        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--span SECONDS] [--save-dialog] [--focus] [--graph] [--expert] OUTPUT.png\n"
                      "   (PERCENT from 75 to 200; SECONDS, the graph's history, 3, 6 or 12)\n";
         return 2;
     }
@@ -89,7 +91,7 @@ int main (int argc, char* argv[])
     // The size a user chose, kept in the state as the editor keeps it.
     auto state = processor.apvts.state;
     cp::EditorScale::write (state, percent / 100.0);
-    cp::EditorScale::writeGraphOpen (state, showsGraph);
+    cp::EditorScale::writeDrawers (state, { showsGraph, showsExpert });
 
     std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
     auto& editor = dynamic_cast<cp::Editor&> (*window);
