@@ -3,6 +3,8 @@
 #include "editor/Controls.h"
 #include "ui/PanelPainters.h"
 
+#include <utility>
+
 namespace cp
 {
 
@@ -101,6 +103,22 @@ void GraphDrawer::paintArtwork (juce::Graphics& g)
     qrwui::drawPanelFrame (g, getDesignArea().withZeroOrigin());
 }
 
+namespace
+{
+/** What the history's legend calls the channels with gains of their own. */
+std::pair<const char*, const char*> channelNamesOf (DetectorChannels channels) noexcept
+{
+    switch (channels)
+    {
+        case DetectorChannels::leftRight: return { "L", "R" };
+        case DetectorChannels::midSide: return { "M", "S" };
+        case DetectorChannels::linked: break;
+    }
+
+    return { "", "" };
+}
+} // namespace
+
 void GraphDrawer::tick (int elapsedMs)
 {
     if (! open)
@@ -116,10 +134,20 @@ void GraphDrawer::tick (int elapsedMs)
     for (int n; (n = frames.pop (drained.data(), (int) drained.size())) > 0;)
     {
         for (int i = 0; i < n; ++i)
-            fed[(size_t) i] = { drained[(size_t) i].inputDb, drained[(size_t) i].outputDb, drained[(size_t) i].gainReductionDb };
+        {
+            const auto& frame = drained[(size_t) i];
+            fed[(size_t) i] = { frame.inputDb, frame.outputDb, frame.gainReductionDb,
+                                { frame.channelReductionDb[0], frame.channelReductionDb[1] },
+                                frame.channels != DetectorChannels::linked };
+        }
 
         history.push (fed.data(), n);
-        curve.setDetectorLevel (drained[(size_t) n - 1].detectorDb);
+
+        // The legend names the channels the newest frame had apart.
+        const auto& newest = drained[(size_t) n - 1];
+        curve.setDetectorLevel (newest.detectorDb);
+        const auto [first, second] = channelNamesOf (newest.channels);
+        history.setChannelNames (first, second);
     }
 
     const auto thresholdDb = thresholdValue.load();

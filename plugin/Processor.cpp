@@ -189,6 +189,12 @@ void Processor::publishMeterFrames (const float* const* input, const float* cons
         }
 
         pendingFrame.gainReductionDb = std::min (pendingFrame.gainReductionDb, compressor.reportedGainDb);
+
+        for (size_t c = 0; c < 2; ++c)
+            pendingFrame.channelReductionDb[c] = std::min (pendingFrame.channelReductionDb[c], compressor.reportedChannelGainDb[c]);
+
+        pendingFrame.channels = detectorChannels;
+
         pendingFrame.detectorDb = std::max (pendingFrame.detectorDb, compressor.reportedLevelDb);
         pendingSamples += count;
         start += count;
@@ -287,6 +293,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     // Compressor, on mid and side in Mid-Side; its key, when stereo, coded alike.
     const auto settings = currentCompressorSettings();
     const auto midSide = numChannels == 2 && parameter (channelsIndex) > 0.5f;
+    detectorChannels = midSide ? DetectorChannels::midSide
+                     : numChannels == 2 && settings.stereoLink < 1.0f ? DetectorChannels::leftRight
+                                                                       : DetectorChannels::linked;
     auto* const* channels = buffer.getArrayOfWritePointers();
     followLookahead();
 

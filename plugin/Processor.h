@@ -178,6 +178,7 @@ private:
     float pendingInputPeak = 0.0f;
     float pendingOutputPeak = 0.0f;
     int pendingSamples = 0;
+    DetectorChannels detectorChannels = DetectorChannels::linked; // the block's
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoothed;
     std::array<std::atomic<float>*, numParameters> parameterValues {};

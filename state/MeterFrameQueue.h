@@ -8,13 +8,24 @@
 namespace cp
 {
 
+/** Which channels the detector gave gains of their own: none (one gain for all, the stereo
+    link at 100 % or a single channel), left and right, or mid and side. */
+enum class DetectorChannels : unsigned char
+{
+    linked,
+    leftRight,
+    midSide
+};
+
 /** What the meters and the level history show of one short stretch of audio. */
 struct MeterFrame
 {
     float inputDb = -120.0f;        ///< the input's peak
     float outputDb = -120.0f;       ///< the output's peak
-    float gainReductionDb = 0.0f;   ///< the gain change, 0 or negative, without make-up
+    float gainReductionDb = 0.0f;   ///< the gain change, 0 or negative, without make-up: the deeper channel's
     float detectorDb = -120.0f;     ///< the loudest level the gain computer was given
+    float channelReductionDb[2] { 0.0f, 0.0f }; ///< each channel's gain change, when they are apart
+    DetectorChannels channels = DetectorChannels::linked;
 };
 
 /** Meter frames from the audio thread to the editor: one producer, one consumer, no lock and no

@@ -196,6 +196,82 @@ TEST (LevelHistoryDrawing, ShowsTheGainReductionTheProcessorReportsWhereItHappen
         EXPECT_NEAR ((float) y + 0.5f, history.yForDb (-30.0f), 1.5f);
 }
 
+/** The centre of the pixels of `colour`'s hue (amber or red) in column x, or NaN. */
+float lineCentreInColumn (const juce::Image& image, int x, juce::Rectangle<int> plot, juce::Colour colour)
+{
+    double weighted = 0.0, total = 0.0;
+    const auto greenPerRed = colour.getFloatGreen() / colour.getFloatRed();
+
+    for (auto y = plot.getY(); y < plot.getBottom(); ++y)
+    {
+        const auto pixel = image.getPixelAt (x, y);
+        const auto red = pixel.getFloatRed();
+
+        if (red > 0.3f && pixel.getFloatBlue() < 0.5f * red && std::abs (pixel.getFloatGreen() / red - greenPerRed) < 0.12f)
+        {
+            weighted += ((double) y + 0.5) * red;
+            total += red;
+        }
+    }
+
+    return total > 0.0 ? (float) (weighted / total) : std::numeric_limits<float>::quiet_NaN();
+}
+
+TEST (LevelHistoryDrawing, ChannelsWithGainsOfTheirOwnHaveALineEach)
+{
+    // Unlinked, a tone loud on the left and quiet on the right: the left is reduced by about
+    // 15 dB, the right not at all, and each has its line; linked again, one line.
+    const auto framesFor = [] (std::initializer_list<std::pair<const char*, float>> settings, float leftPeak, float rightPeak)
+    {
+        Processor processor;
+        for (const auto& [id, value] : settings)
+            test::setParameter (processor, id, value);
+        prepareForTheHistory (processor);
+
+        test::processInBlocks (processor, { test::sine (leftPeak, 1000.0, 48000.0, 96000), test::sine (rightPeak, 1000.0, 48000.0, 96000) }, 480);
+        std::vector<MeterFrame> frames (256);
+        frames.resize ((size_t) processor.meterFrames.pop (frames.data(), (int) frames.size()));
+        return frames;
+    };
+
+    const auto apart = framesFor ({ { "cp_link", 0.0f } }, 0.316228f, 0.01f);
+    const auto midSide = framesFor ({ { "cp_link", 0.0f }, { "cp_channels", 1.0f } }, 0.316228f, 0.316228f);
+    const auto linked = framesFor ({}, 0.316228f, 0.01f);
+    ASSERT_FALSE (apart.empty() || midSide.empty() || linked.empty());
+
+    EXPECT_EQ (apart.back().channels, DetectorChannels::leftRight);
+    EXPECT_NEAR (apart.back().channelReductionDb[0], -15.0f, 0.5f);
+    EXPECT_GT (apart.back().channelReductionDb[1], -0.1f);
+    EXPECT_EQ (apart.back().gainReductionDb, apart.back().channelReductionDb[0]) << "the needle shows the deeper one";
+    EXPECT_EQ (midSide.back().channels, DetectorChannels::midSide);
+    EXPECT_NEAR (midSide.back().channelReductionDb[0], -15.0f, 0.5f) << "a centred tone is all mid";
+    EXPECT_GT (midSide.back().channelReductionDb[1], -0.1f);
+    EXPECT_EQ (linked.back().channels, DetectorChannels::linked);
+
+    qrwui::LevelHistory history;
+    history.setBounds (0, 0, 626, 208);
+    history.setTimeSpan (6.0, 200.0);
+
+    std::vector<qrwui::LevelHistory::Frame> fed;
+    for (const auto* frames : { &apart, &linked })
+        for (const auto& f : *frames)
+            fed.push_back ({ f.inputDb, f.outputDb, f.gainReductionDb, { f.channelReductionDb[0], f.channelReductionDb[1] },
+                             f.channels != DetectorChannels::linked });
+
+    history.push (fed.data(), (int) fed.size());
+    const auto image = history.createComponentSnapshot (history.getLocalBounds(), true, 1.0f);
+    const auto plot = history.getPlotArea();
+    const auto amber = qrwui::LevelHistory::gainReductionColour(), red = qrwui::LevelHistory::secondReductionColour();
+
+    const auto apartColumn = (int) history.xForFramesAgo ((double) linked.size() + 20.0);
+    EXPECT_NEAR (lineCentreInColumn (image, apartColumn, plot, amber), history.yForDb (apart.back().channelReductionDb[0]), 2.0f);
+    EXPECT_NEAR (lineCentreInColumn (image, apartColumn, plot, red), history.yForDb (0.0f), 2.0f);
+
+    const auto linkedColumn = (int) history.xForFramesAgo (20.0);
+    EXPECT_NEAR (lineCentreInColumn (image, linkedColumn, plot, amber), history.yForDb (linked.back().gainReductionDb), 2.0f);
+    EXPECT_TRUE (std::isnan (lineCentreInColumn (image, linkedColumn, plot, red)));
+}
+
 /** The frames the processor publishes for `seconds` of a -10 dBFS tone, well over a -30 dB
     threshold at 4:1: a steady reduction of about 15 dB. */
 const std::vector<MeterFrame>& steadyReductionFrames()

@@ -58,8 +58,10 @@ int main (int argc, char* argv[])
     args.removeString ("--graph");
     args.removeString ("--expert");
 
-    // --size PERCENT and --span SECONDS, in either order, before the output's name.
+    // --size PERCENT, --span SECONDS and any number of --set ID=VALUE, in any order, before the
+    // output's name.
     auto percent = 100;
+    juce::StringArray settings;
     auto spanIndex = 1; // the history's 6 s
     auto usable = args.size() % 2 == 1;
 
@@ -67,6 +69,8 @@ int main (int argc, char* argv[])
     {
         if (args[i] == "--size")
             percent = args[i + 1].getIntValue();
+        else if (args[i] == "--set" && args[i + 1].containsChar ('='))
+            settings.add (args[i + 1]);
         else if (args[i] == "--span")
             spanIndex = (int) (std::find (std::begin (cp::GraphDrawer::historySpans), std::end (cp::GraphDrawer::historySpans),
                                           args[i + 1].getDoubleValue())
@@ -77,8 +81,8 @@ int main (int argc, char* argv[])
 
     if (! usable || percent < 75 || percent > 200 || spanIndex >= (int) std::size (cp::GraphDrawer::historySpans))
     {
-        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--span SECONDS] [--save-dialog] [--focus] [--graph] [--expert] OUTPUT.png\n"
-                     "   (PERCENT from 75 to 200; SECONDS, the graph's history, 3, 6 or 12)\n";
+        std::cerr << "usage: qrw-editor-snapshot [--size PERCENT] [--span SECONDS] [--set ID=VALUE]... [--save-dialog] [--focus] [--graph] [--expert] OUTPUT.png\n"
+                     "   (PERCENT from 75 to 200; SECONDS, the graph's history, 3, 6 or 12; ID a parameter's, as qrw-render takes it)\n";
         return 2;
     }
 
@@ -87,6 +91,19 @@ int main (int argc, char* argv[])
 
     cp::Processor processor;
     processor.applyPreset (presetIndex);
+
+    for (const auto& setting : settings)
+    {
+        auto* parameter = processor.apvts.getParameter (setting.upToFirstOccurrenceOf ("=", false, false));
+
+        if (parameter == nullptr)
+        {
+            std::cerr << "unknown parameter in --set " << setting << "\n";
+            return 2;
+        }
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.fromFirstOccurrenceOf ("=", false, false).getFloatValue()));
+    }
 
     // The size a user chose, kept in the state as the editor keeps it.
     auto state = processor.apvts.state;

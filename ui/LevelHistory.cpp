@@ -109,6 +109,21 @@ juce::Colour LevelHistory::gainReductionColour()
     return Palette::accent;
 }
 
+juce::Colour LevelHistory::secondReductionColour()
+{
+    return Palette::red;
+}
+
+void LevelHistory::setChannelNames (const juce::String& first, const juce::String& second)
+{
+    if (first != channelNames[0] || second != channelNames[1])
+    {
+        channelNames[0] = first;
+        channelNames[1] = second;
+        repaint();
+    }
+}
+
 void LevelHistory::setTimeSpan (double newSeconds, double newFramesPerSecond)
 {
     seconds = std::max (0.1, newSeconds);
@@ -211,6 +226,12 @@ void LevelHistory::draw (const Frame* frames, int numFrames)
         pending.inputDb = std::max (pending.inputDb, frame.inputDb);
         pending.outputDb = std::max (pending.outputDb, frame.outputDb);
         pending.gainReductionDb = std::min (pending.gainReductionDb, frame.gainReductionDb);
+        pending.channelsApart = pending.channelsApart || frame.channelsApart;
+
+        for (int c = 0; c < 2; ++c)
+            pending.channelReductionDb[c] = std::min (pending.channelReductionDb[c],
+                                                      frame.channelsApart ? frame.channelReductionDb[c] : frame.gainReductionDb);
+
         framesInColumn += 1.0;
 
         // A column takes every frame that reaches into it: a frame that ends inside the next
@@ -299,7 +320,21 @@ void LevelHistory::drawColumn (const Frame& column)
     if (column.outputDb > minDb)
         segment (yIn (std::max (previous.outputDb, minDb)), yIn (column.outputDb), outputColour);
 
-    segment (yIn (previous.gainReductionDb), yIn (column.gainReductionDb), gainReductionColour());
+    // Channels apart: a line each, each from where the last column left it (from the one line,
+    // where the channels part).
+    if (column.channelsApart)
+    {
+        for (int c = 1; c >= 0; --c)
+        {
+            const auto from = previous.channelsApart ? previous.channelReductionDb[c] : previous.gainReductionDb;
+            segment (yIn (from), yIn (column.channelReductionDb[c]), c == 0 ? gainReductionColour() : secondReductionColour());
+        }
+    }
+    else
+    {
+        segment (yIn (previous.gainReductionDb), yIn (column.gainReductionDb), gainReductionColour());
+    }
+
     previous = column;
 }
 
@@ -368,6 +403,28 @@ void LevelHistory::paint (juce::Graphics& g)
 
         if (nextColumn > 0)
             g.drawImage (image, older, 0, nextColumn, image.getHeight(), 0, 0, nextColumn, image.getHeight());
+    }
+
+    // The legend of the channels' lines, in the plot's bottom-right corner, where only the input's
+    // area lies: a stroke of each line's colour before its name, on the background.
+    if (channelNames[0].isNotEmpty() || channelNames[1].isNotEmpty())
+    {
+        auto legend = area.toFloat().reduced (4.0f * scale).removeFromBottom (14.0f * scale).removeFromRight (62.0f * scale);
+        g.setColour (background.withAlpha (0.85f));
+        g.fillRoundedRectangle (legend, 2.0f * scale);
+        g.setFont (monospacedFont (10.0f * scale, juce::Font::bold));
+        legend.removeFromRight (4.0f * scale);
+
+        for (int c = 1; c >= 0; --c)
+        {
+            const auto name = legend.removeFromRight (8.0f * scale);
+            const auto stroke = legend.removeFromRight (14.0f * scale).withSizeKeepingCentre (10.0f * scale, 2.0f * scale);
+            legend.removeFromRight (6.0f * scale);
+
+            g.setColour (c == 0 ? gainReductionColour() : secondReductionColour());
+            g.fillRect (stroke);
+            g.drawText (channelNames[c], name, juce::Justification::centredRight, false);
+        }
     }
 
     // The threshold, and its value while it is dragged. Its dashes are filled as rectangles:

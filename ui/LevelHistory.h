@@ -13,7 +13,9 @@ namespace qrwui
 /** The last few seconds of level, scrolling right to left: the input as a dim filled area, the
     output as a line, and the gain reduction as an amber line hanging from the top, all on one dB
     scale (0 dB at the top, -60 dB at the bottom) with a few labelled grid lines, and the
-    threshold as a horizontal line that can be dragged.
+    threshold as a horizontal line that can be dragged. Where the two channels were given
+    different gains, each has a reduction line of its own, the first amber and the second red,
+    named in a legend (setChannelNames).
 
     It is fed plain numbers, a frame for every few milliseconds of audio (push). What is drawn is
     kept in an image of the plot at the display's pixel scale, used as a ring of columns: a push
@@ -33,7 +35,9 @@ public:
     {
         float inputDb = -120.0f;
         float outputDb = -120.0f;
-        float gainReductionDb = 0.0f;
+        float gainReductionDb = 0.0f;              ///< the deeper of the channels'
+        float channelReductionDb[2] { 0.0f, 0.0f }; ///< each channel's, when they are apart
+        bool channelsApart = false;                 ///< the channels had gains of their own
     };
 
     LevelHistory();
@@ -49,6 +53,10 @@ public:
 
     /** The deepest gain reduction in the history (0 or negative). */
     float getDeepestGainReductionDb() const noexcept;
+
+    /** The names of the two channels' reduction lines in the legend ("L" and "R", "M" and "S"),
+        or empty strings for no legend. */
+    void setChannelNames (const juce::String& first, const juce::String& second);
 
     /** Where the threshold line is drawn. */
     void setThreshold (float thresholdDb);
@@ -93,6 +101,7 @@ public:
     juce::MouseCursor getMouseCursor() override;
 
     static juce::Colour gainReductionColour();
+    static juce::Colour secondReductionColour();
 
 private:
     /** Draws one column of the history image at its right edge. */
@@ -138,6 +147,7 @@ private:
     double framesInColumn = 0.0;
     Frame pending;
     Frame previous;
+    juce::String channelNames[2];
     float thresholdDb = -18.0f;
     bool dragging = false;
     float dragStartDb = 0.0f;
