@@ -302,37 +302,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (midSide)
         MidSide::encode (channels[0], channels[1], numSamples);
 
-    // The detector hears the key when External is on and the host has connected the key bus,
-    // and otherwise the main input before the lookahead delays it; Listen keeps what it heard.
-    const float* keyChannels[2] {};
-    const auto numKeyChannels = getKeyChannels (buffer, keyChannels);
-    const auto external = parameter (scExternalIndex) > 0.5f && numKeyChannels > 0;
     const auto listening = parameter (scListenIndex) > 0.5f;
-    const auto numHeard = external ? numKeyChannels : numChannels;
-
-    DetectorRouting routing;
-    routing.numKeyChannels = numHeard;
-    routing.heard = listening ? heardBuffer.getArrayOfWritePointers() : nullptr;
-
-    if (external && midSide && numKeyChannels == 2)
-    {
-        for (int k = 0; k < 2; ++k)
-            detectorBuffer.copyFrom (k, 0, keyChannels[k], numSamples);
-
-        MidSide::encode (detectorBuffer.getWritePointer (0), detectorBuffer.getWritePointer (1), numSamples);
-        routing.key = detectorBuffer.getArrayOfReadPointers();
-    }
-    else if (external)
-    {
-        routing.key = keyChannels;
-    }
-    else if (lookaheadDelay.isDelaying())
-    {
-        for (int c = 0; c < numChannels; ++c)
-            detectorBuffer.copyFrom (c, 0, channels[c], numSamples);
-
-        routing.key = detectorBuffer.getArrayOfReadPointers();
-    }
+    const auto routing = routeDetector (buffer, numChannels, midSide, listening);
+    const auto numHeard = routing.numKeyChannels;
 
     lookaheadDelay.process (channels, numChannels, numSamples);
     compressor.process (channels, numChannels, numSamples, settings, routing);
@@ -405,7 +377,41 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }
 
-int Processor::getKeyChannels (const juce::AudioBuffer<float>& buffer, const float* (&key)[2]) const noexcept
+DetectorRouting Processor::routeDetector (juce::AudioBuffer<float>& buffer, int numChannels, bool midSide, bool listening) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numKeyChannels = getKeyChannels (buffer, keyPointers);
+    const auto external = parameter (scExternalIndex) > 0.5f && numKeyChannels > 0;
+
+    DetectorRouting routing;
+    routing.numKeyChannels = external ? numKeyChannels : numChannels;
+    routing.heard = listening ? heardBuffer.getArrayOfWritePointers() : nullptr;
+
+    if (external && midSide && numKeyChannels == 2)
+    {
+        for (int k = 0; k < 2; ++k)
+            detectorBuffer.copyFrom (k, 0, keyPointers[(size_t) k], numSamples);
+
+        MidSide::encode (detectorBuffer.getWritePointer (0), detectorBuffer.getWritePointer (1), numSamples);
+        routing.key = detectorBuffer.getArrayOfReadPointers();
+    }
+    else if (external)
+    {
+        // The host's key channels, as they are.
+        routing.key = keyPointers.data();
+    }
+    else if (lookaheadDelay.isDelaying())
+    {
+        for (int c = 0; c < numChannels; ++c)
+            detectorBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+        routing.key = detectorBuffer.getArrayOfReadPointers();
+    }
+
+    return routing;
+}
+
+int Processor::getKeyChannels (const juce::AudioBuffer<float>& buffer, std::array<const float*, 2>& key) const noexcept
 {
     const auto numKeyChannels = juce::jmin (2, getChannelCountOfBus (true, 1));
 
@@ -418,7 +424,7 @@ int Processor::getKeyChannels (const juce::AudioBuffer<float>& buffer, const flo
         return 0;
 
     for (int k = 0; k < numKeyChannels; ++k)
-        key[k] = buffer.getReadPointer (first + k);
+        key[(size_t) k] = buffer.getReadPointer (first + k);
 
     return numKeyChannels;
 }

@@ -124,8 +124,13 @@ private:
     /** Number of channels that the signal path processes for the current layout (0, 1 or 2). */
     int getNumProcessedChannels (const juce::AudioBuffer<float>& buffer) const noexcept;
 
+    /** Where the detector listens this block, and how many channels it hears: the key (coded as
+        the main path is) when External is on and the host has connected the key bus, and
+        otherwise the main path (as the block holds it now, before the lookahead delays it). */
+    DetectorRouting routeDetector (juce::AudioBuffer<float>& buffer, int numChannels, bool midSide, bool listening) noexcept;
+
     /** Points `key` at the side-chain bus's channels; returns how many (0 while the bus is off). */
-    int getKeyChannels (const juce::AudioBuffer<float>& buffer, const float* (&key)[2]) const noexcept;
+    int getKeyChannels (const juce::AudioBuffer<float>& buffer, std::array<const float*, 2>& key) const noexcept;
 
     /** Side-chain listen: the output channels become what the detector heard, delayed by the latency. */
     void replaceWithHeard (float* const* channels, int numChannels, int numHeard, int numSamples) noexcept;
@@ -159,6 +164,7 @@ private:
     ColourStage colour;
     SampleDelay lookaheadDelay;
     juce::AudioBuffer<float> detectorBuffer; // what the detector hears when that is not the main path
+    std::array<const float*, 2> keyPointers {}; // the block's side-chain key, as the host gives it
     SampleDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
     SampleDelay listenDelay;

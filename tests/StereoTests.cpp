@@ -134,6 +134,33 @@ TEST_F (StereoProcessor, MidSideCompressesOnlyTheLoudOneOfMidAndSide)
     }
 }
 
+TEST_F (StereoProcessor, MidSideCodesAStereoKeyAsTheMainSignal)
+{
+    // A key loud in the centre only ducks the main signal's mid, not its side; a key left in left
+    // and right would duck both.
+    ASSERT_TRUE (processor.setBusesLayout (Processor::makeLayout (2, 2)));
+    test::setParameter (processor, "cp_channels", 1.0f);
+    test::setParameter (processor, "cp_link", 0.0f);
+    test::setParameter (processor, "cp_sc_external", 1.0f);
+    processor.prepareToPlay (sampleRate, 512);
+
+    const CentreAndAmbience quiet (0.01f, 0.01f);
+    const auto key = test::square (1.0f, 24, length);
+    juce::AudioBuffer<float> buffer (4, length);
+
+    for (const auto& [channel, samples] : { std::pair { 0, &quiet.left }, { 1, &quiet.right }, { 2, &key }, { 3, &key } })
+        buffer.copyFrom (channel, 0, samples->data(), length);
+
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    test::StereoSignal output { { buffer.getReadPointer (0), buffer.getReadPointer (0) + length },
+                                { buffer.getReadPointer (1), buffer.getReadPointer (1) + length } };
+    const auto [mid, side] = midAndSide (output);
+    EXPECT_NEAR (gainDb (mid, quiet.mid), -12.0, 0.01);
+    EXPECT_NEAR (gainDb (side, quiet.side), 0.0, 0.01);
+}
+
 TEST_F (StereoProcessor, MidSideAtOneToOneGivesTheInputBack)
 {
     test::setParameter (processor, "cp_channels", 1.0f);
