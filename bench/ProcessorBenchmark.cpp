@@ -134,6 +134,35 @@ void processBlockByInput (benchmark::State& state)
     runProcessor (state, (int) state.range (0), makeNoise (peaks[state.range (1)]), 100.0f);
 }
 
+/** Warm, stereo, with the stereo and time settings at their defaults (0), one of them on: link
+    50 % (1), Mid-Side (2), RMS (3), lookahead 5 ms (4); or all four (5). */
+void processBlockWithStereoAndTime (benchmark::State& state)
+{
+    const auto feature = state.range (0);
+    const auto all = feature == 5;
+    cp::Processor processor;
+    setParameters (processor, { { "cp_color", 1.0f },
+                                { "cp_link", feature == 1 || all ? 50.0f : 100.0f },
+                                { "cp_channels", feature == 2 || all ? 1.0f : 0.0f },
+                                { "cp_detector", feature == 3 || all ? 1.0f : 0.0f },
+                                { "cp_lookahead", feature == 4 || all ? 5.0f : 0.0f } });
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.settleLatency();
+
+    const auto input = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportFrames (state);
+}
+
 void compressorAlone (benchmark::State& state)
 {
     cp::Compressor compressor;
@@ -235,6 +264,7 @@ BENCHMARK (processBlockMono)->ArgName ("colour")->Arg (1);
 BENCHMARK (processBlockWithKey)->ArgName ("external")->Arg (0)->Arg (1);
 BENCHMARK (processBlockWithGraph)->ArgName ("graph")->Arg (0)->Arg (1);
 BENCHMARK (processBlockByInput)->ArgNames ({ "colour", "input" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
+BENCHMARK (processBlockWithStereoAndTime)->ArgName ("feature")->DenseRange (0, 5);
 BENCHMARK (compressorAlone);
 BENCHMARK (oversamplerAlone)->ArgName ("avx")->Arg (0)->Arg (1);
 BENCHMARK (firstBlockOfAFade)->ArgNames ({ "from", "to" })->Args ({ 1, 2 })->Args ({ 2, 0 })->Args ({ 0, 1 })->Iterations (40);

@@ -5,8 +5,9 @@
 // For each block size and sample rate, a stereo processor with its side-chain key connected plays
 // a fixed schedule of automation over the drum loop (main) and noise (key): colour switches at
 // irregular times (one after more than a second of Clean), preset changes, A/B switches, every
-// parameter jumping from one end of its range to the other, External and Listen on and off. Every
-// block is timed. The machine is shared and noisy, so the whole schedule runs several times and
+// parameter jumping from one end of its range to the other, External and Listen on and off, the
+// lookahead taken up at new lengths (as the message thread does once it has settled), Mid-Side
+// and RMS on and off, the stereo link swept block by block. Every block is timed. The machine is shared and noisy, so the whole schedule runs several times and
 // each block keeps its fastest time; the table gives, per size and rate, the median block, the
 // worst block, their ratio, the worst block's share of the block's real-time duration and what
 // happened just before it. Then the time of prepareToPlay and of the first block after it.
@@ -69,7 +70,21 @@ std::vector<Event> schedule()
         { 0.83, "A/B switch", [] (auto& p) { p.selectSlot (cp::EditableProcessor::Slot::b); } },
         { 1.13, "every parameter to the top", [] (auto& p) { jumpEverything (p, true); } },
         { 1.17, "every parameter to the bottom", [] (auto& p) { jumpEverything (p, false); } },
+        { 1.18, "lookahead settled at the top (the message thread)", [] (auto& p) { p.settleLatency(); } },
         { 1.19, "Clean", [] (auto& p) { set (p, "cp_color", 0.0f); } },
+        { 1.31, "lookahead 5 ms, settled", [] (auto& p) { set (p, "cp_lookahead", 5.0f); p.settleLatency(); } },
+        { 1.44, "Mid-Side", [] (auto& p) { set (p, "cp_channels", 1.0f); } },
+        { 1.52, "link 0 %", [] (auto& p) { set (p, "cp_link", 0.0f); } },
+        { 1.53, "link 25 %", [] (auto& p) { set (p, "cp_link", 25.0f); } },
+        { 1.54, "link 50 %", [] (auto& p) { set (p, "cp_link", 50.0f); } },
+        { 1.55, "link 75 %", [] (auto& p) { set (p, "cp_link", 75.0f); } },
+        { 1.56, "link 100 %", [] (auto& p) { set (p, "cp_link", 100.0f); } },
+        { 1.66, "RMS", [] (auto& p) { set (p, "cp_detector", 1.0f); } },
+        { 1.79, "lookahead 10 ms, settled", [] (auto& p) { set (p, "cp_lookahead", 10.0f); p.settleLatency(); } },
+        { 1.93, "Stereo", [] (auto& p) { set (p, "cp_channels", 0.0f); } },
+        { 2.04, "lookahead 0.3 ms, settled", [] (auto& p) { set (p, "cp_lookahead", 0.3f); p.settleLatency(); } },
+        { 2.11, "Peak", [] (auto& p) { set (p, "cp_detector", 0.0f); } },
+        { 2.20, "lookahead 0 ms, settled", [] (auto& p) { set (p, "cp_lookahead", 0.0f); p.settleLatency(); } },
         { 2.43, "Colour Clean -> Warm (after 1.2 s of Clean)", [] (auto& p) { set (p, "cp_color", 1.0f); } },
         { 2.90, "Colour Warm -> Tape", [] (auto& p) { set (p, "cp_color", 2.0f); } },
         { 3.07, "A/B switch", [] (auto& p) { p.selectSlot (cp::EditableProcessor::Slot::a); } },
@@ -79,7 +94,9 @@ std::vector<Event> schedule()
         { 3.60, "Clean", [] (auto& p) { set (p, "cp_color", 0.0f); } },
         { 4.71, "Colour Clean -> Tape (after 1.1 s of Clean)", [] (auto& p) { set (p, "cp_color", 2.0f); } },
         { 4.90, "every parameter to the top", [] (auto& p) { jumpEverything (p, true); } },
+        { 4.92, "lookahead settled at the top (the message thread)", [] (auto& p) { p.settleLatency(); } },
         { 5.05, "every parameter to the bottom", [] (auto& p) { jumpEverything (p, false); } },
+        { 5.07, "lookahead settled at the bottom (the message thread)", [] (auto& p) { p.settleLatency(); } },
     };
 }
 
