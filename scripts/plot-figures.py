@@ -202,6 +202,129 @@ def mix_response(folder):
     save(figure, folder, "mix-response")
 
 
+def lookahead_step(folder):
+    data = read(folder, "lookahead-step")
+    t = data["time_ms"]
+    without, with5 = data["lookahead0_gr_db"], data["lookahead5_gr_db"]
+    final = with5[-1]
+    arrival = t.index(0.0)
+    figure, axes = plt.subplots(figsize=(11, 5.2))
+
+    axes.axvspan(0, 30, color=ACCENT, alpha=0.08)
+    axes.axvline(0, color=TEXT_DIM, linewidth=1)
+    axes.text(0.4, 1.0, "the step reaches the output", color=TEXT_DIM, fontsize=10)
+    axes.axvline(-5, color=ACCENT, linewidth=1, linestyle=":")
+    axes.text(-5.4, -6, "with 5 ms of\nlookahead the\ndetector hears\nthe step here", color=ACCENT, fontsize=9, ha="right",
+              va="center")
+    axes.text(-9.6, -19.3, "-40 dBFS", color=TEXT_DIM, fontsize=10)
+    axes.text(15, -11, "square wave at -10 dBFS:\n20 dB over the threshold", color=ACCENT, fontsize=10, ha="center")
+    axes.axhline(0.9 * final, color=TEXT_DIM, linewidth=1, linestyle=":")
+    axes.text(29.5, 0.9 * final + 0.4, f"90 % of the final {-final:.0f} dB", color=TEXT_DIM, fontsize=9, ha="right")
+
+    axes.plot(t, without, color=POINTER, label="no lookahead")
+    axes.plot(t, with5, color=ACCENT, label="lookahead 5 ms")
+    axes.plot([0], [with5[arrival]], marker="o", color=ACCENT, markersize=7)
+    axes.annotate(f"{with5[arrival]:.1f} dB as it arrives", (0, with5[arrival]), xytext=(-12, -4),
+                  textcoords="offset points", ha="right", va="top", color=ACCENT, fontsize=10)
+
+    axes.set_title("A step of 30 dB into 10:1 (attack 1 ms), with and without lookahead")
+    axes.set_xlabel("Time from the step's arrival at the output (ms)")
+    axes.set_ylabel("Gain reduction (dB)")
+    axes.set_xlim(-10, 30)
+    axes.set_ylim(-20, 2)
+    axes.legend(loc="center right")
+    save(figure, folder, "lookahead-step")
+
+
+# The demo loop's hits from 1.9 to 3.1 s (tools/DemoSignal.cpp); a hi-hat comes with every one.
+DRUM_HITS = ((2.0, "kick"), (2.25, "hi-hat"), (2.5, "snare"), (2.75, "kick"), (3.0, "kick"))
+
+
+def level_panel(axes, threshold):
+    """An upper panel of input levels, with the threshold and the loop's hits named above them."""
+    axes.axhline(threshold, color=RED, linewidth=1.2, linestyle=":")
+    axes.text(0.995, threshold, f"threshold {threshold} dB", color=RED, fontsize=9, ha="right", va="center",
+              transform=axes.get_yaxis_transform(), bbox={"facecolor": PANEL_TOP, "edgecolor": RED, "linewidth": 0.6})
+
+    for time, name in DRUM_HITS:
+        axes.text(time + 0.004, 1.5, name, color=TEXT, fontsize=9)
+
+    axes.set_ylim(-60, 8)
+    axes.set_yticks(range(-60, 1, 10))
+    axes.set_ylabel("Input peak (dBFS)")
+
+
+def detector_drums(folder):
+    data = read(folder, "detector-drums")
+    t = [ms / 1000 for ms in data["time_ms"]]
+    figure, (levels, reduction) = plt.subplots(2, 1, figsize=(11, 7.2), sharex=True, height_ratios=(1, 1.6))
+
+    levels.fill_between(t, data["input_dbfs"], -60, color=TEXT_DIM, alpha=0.5, step="pre", linewidth=0)
+    level_panel(levels, -24)
+    levels.set_title("The demo drum loop: Peak against RMS (threshold -24 dB, 4:1, attack 5 ms, release 100 ms)")
+
+    peak, rms = data["peak_gr_db"], data["rms_gr_db"]
+    reduction.plot(t, peak, color=ACCENT, label=f"Peak (deepest {min(peak):.1f} dB)")
+    reduction.plot(t, rms, color=BLUE, label=f"RMS (deepest {min(rms):.1f} dB)")
+    reduction.set_ylim(-15.5, 0.5)
+    reduction.set_ylabel("Gain reduction (dB)")
+    reduction.set_xlabel("Time (s)")
+    reduction.set_xlim(t[0] - 0.001, t[-1])
+    reduction.legend(loc="lower center")
+    save(figure, folder, "detector-drums")
+
+
+def mid_side(folder):
+    data = read(folder, "mid-side")
+    t = [ms / 1000 for ms in data["time_ms"]]
+    figure, (levels, reduction) = plt.subplots(2, 1, figsize=(11, 7.2), sharex=True, height_ratios=(1, 1.6))
+
+    levels.fill_between(t, data["mid_dbfs"], -60, color=TEXT_DIM, alpha=0.5, step="pre", linewidth=0,
+                        label="mid: the drums in the centre")
+    levels.step(t, data["side_dbfs"], color=GREEN, linewidth=1.4, label="side: the quiet, wide ambience")
+    level_panel(levels, -24)
+    levels.set_title("A loud centre over a quiet wide ambience (threshold -24 dB, 4:1, attack 5 ms, release 100 ms)")
+    levels.legend(loc="lower left", fontsize=9)
+
+    reduction.plot(t, data["stereo_gr_db"], color=POINTER, linewidth=1.4, linestyle="--",
+                   label="Stereo, link 100 %: left and right, the ambience with them")
+    reduction.plot(t, data["mid_gr_db"], color=ACCENT, label="Mid-Side, link 0 %: mid")
+    reduction.plot(t, data["side_gr_db"], color=GREEN, label="Mid-Side, link 0 %: side")
+    reduction.set_ylim(-16.5, 0.8)
+    reduction.set_ylabel("Gain reduction (dB)")
+    reduction.set_xlabel("Time (s)")
+    reduction.set_xlim(t[0] - 0.005, t[-1])
+    reduction.legend(loc="lower center", fontsize=10)
+    save(figure, folder, "mid-side")
+
+
+def stereo_link(folder):
+    data = read(folder, "stereo-link")
+    link = data["link_percent"]
+    left, right = data["left_gr_db"], data["right_gr_db"]
+    figure, axes = plt.subplots(figsize=(11, 5.2))
+
+    axes.plot(link, left, color=ACCENT, marker="o", markersize=4, label="left: the tone at -10 dBFS")
+    axes.plot(link, right, color=BLUE, marker="o", markersize=4, label="right: the tone at -40 dBFS")
+
+    for percent, text, offset, align in ((0, "{:.1f} dB: the right channel alone is under the threshold", (6, 9), "left"),
+                                         (50, "{:.1f} dB", (8, 8), "left"),
+                                         (100, "both {:.1f} dB", (-4, -20), "right")):
+        i = link.index(percent)
+        axes.plot([percent], [right[i]], marker="o", color=BLUE, markersize=8)
+        axes.annotate(text.format(right[i]), (percent, right[i]), xytext=offset, textcoords="offset points", ha=align,
+                      color=TEXT if percent == 100 else BLUE, fontsize=10)
+
+    axes.set_title("Steady gain reduction of each channel against the stereo link (threshold -30 dB, 4:1)")
+    axes.set_xlabel("Stereo link (%)")
+    axes.set_ylabel("Gain reduction (dB)")
+    axes.set_xlim(-2, 102)
+    axes.set_xticks(range(0, 101, 10))
+    axes.set_ylim(-17, 2)
+    axes.legend(loc="center right")
+    save(figure, folder, "stereo-link")
+
+
 def main():
     folder = Path(sys.argv[1] if len(sys.argv) > 1 else "docs/plots")
     static_curve(folder)
@@ -210,6 +333,10 @@ def main():
     spectrum(folder, "colour-spectrum", "colour-harmonics", "1 kHz at -6 dBFS, ratio 1:1", False)
     spectrum(folder, "alias-spectrum", "alias-products", "7 kHz at -3 dBFS (Hn\u2192: harmonic n, above 24 kHz, folded back)", True)
     mix_response(folder)
+    lookahead_step(folder)
+    detector_drums(folder)
+    mid_side(folder)
+    stereo_link(folder)
 
 
 if __name__ == "__main__":

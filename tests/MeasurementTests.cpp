@@ -266,5 +266,106 @@ TEST (Figures, TheMixAtHalfIsFlatAgainstAPureDelayWhereAnUndelayedDryWouldComb)
     EXPECT_LT (deepestNotch, -20.0);
 }
 
+//==============================================================================
+/** The first time at which `values` reach `target` or below; past the end if they never do. */
+double firstReaching (const std::vector<double>& times, const std::vector<double>& values, double target)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i] <= target)
+            return times[i];
+
+    return times.back() + 1.0;
+}
+
+TEST (Figures, WithLookaheadTheReductionIsInPlaceWhenTheStepArrives)
+{
+    // Time 0 is the step's first sample at the output. 5 ms of lookahead lets the detector hear
+    // it 5 ms sooner; without any, the reduction can only follow it.
+    const auto& step = figure ("lookahead-step");
+    const auto times = step.column ("time_ms");
+    const auto inputs = step.column ("input_dbfs");
+    const auto without = step.column ("lookahead0_gr_db");
+    const auto with5 = step.column ("lookahead5_gr_db");
+
+    const auto overDb = *std::max_element (inputs.begin(), inputs.end()) - (double) lookaheadThresholdDb;
+    const auto finalDb = -overDb * (1.0 - 1.0 / (double) lookaheadRatio);
+    ASSERT_NEAR (without.back(), finalDb, 0.05);
+    ASSERT_NEAR (with5.back(), finalDb, 0.05);
+
+    EXPECT_LE (at (step, "lookahead5_gr_db", 0.0), 0.9 * finalDb) << "90 % in place as the step arrives";
+    EXPECT_GE (firstReaching (times, with5, -0.01), -5.0) << "no reduction before the detector hears the step";
+
+    EXPECT_NEAR (at (step, "lookahead0_gr_db", 0.0), 0.0, 0.001) << "without lookahead the step's first sample passes untouched";
+    EXPECT_GE (firstReaching (times, without, 0.9 * finalDb), 2.0);
+}
+
+TEST (Figures, TheRmsDetectorReducesLessThanPeakOnTheDrumHits)
+{
+    const auto& drums = figure ("detector-drums");
+    const auto times = drums.column ("time_ms");
+    const auto peak = drums.column ("peak_gr_db");
+    const auto rms = drums.column ("rms_gr_db");
+    const auto deepest = [] (const std::vector<double>& values) { return *std::min_element (values.begin(), values.end()); };
+
+    // RMS still compresses the loop, but its deepest reduction is well short of Peak's.
+    EXPECT_LT (deepest (rms), -6.0);
+    EXPECT_GT (deepest (rms), deepest (peak) + 2.0);
+
+    // And so at every hit: the deepest point of the 100 ms after each.
+    for (const auto hitMs : { 2000.0, 2250.0, 2500.0, 2750.0, 3000.0 })
+    {
+        auto peakDeepest = 0.0, rmsDeepest = 0.0;
+
+        for (size_t i = 0; i < times.size(); ++i)
+        {
+            if (times[i] > hitMs && times[i] <= hitMs + 100.0)
+            {
+                peakDeepest = std::min (peakDeepest, peak[i]);
+                rmsDeepest = std::min (rmsDeepest, rms[i]);
+            }
+        }
+
+        EXPECT_GT (rmsDeepest, peakDeepest + 1.0) << "the hit at " << hitMs << " ms";
+    }
+}
+
+TEST (Figures, InMidSideTheQuietSideKeepsItsLevelWhileTheMidIsReduced)
+{
+    const auto& midSide = figure ("mid-side");
+    const auto sideInput = midSide.column ("side_dbfs");
+    const auto mid = midSide.column ("mid_gr_db");
+    const auto side = midSide.column ("side_gr_db");
+    const auto stereo = midSide.column ("stereo_gr_db");
+
+    // The ambience's side stays under the threshold (-24 dB), so on its own it is not reduced.
+    ASSERT_LT (*std::max_element (sideInput.begin(), sideInput.end()), -27.0);
+    EXPECT_GE (*std::min_element (side.begin(), side.end()), -0.01);
+
+    // The mid is, as deeply as both channels are in Stereo: there the ambience goes down with it.
+    EXPECT_LT (*std::min_element (mid.begin(), mid.end()), -10.0);
+    EXPECT_LT (*std::min_element (stereo.begin(), stereo.end()), -10.0);
+}
+
+TEST (Figures, TheStereoLinkTakesTheQuietChannelFromItsOwnReductionToTheLoudOnes)
+{
+    const auto& link = figure ("stereo-link");
+    const auto left = link.column ("left_gr_db");
+    const auto right = link.column ("right_gr_db");
+
+    // The loud left channel is reduced by its own level at every link: 20 dB over at 4:1.
+    for (const auto reduction : left)
+        EXPECT_NEAR (reduction, -15.0, 0.01);
+
+    EXPECT_NEAR (at (link, "right_gr_db", 0.0), 0.0, 0.01) << "unlinked, the quiet right channel is left alone";
+    EXPECT_NEAR (at (link, "right_gr_db", 100.0), at (link, "left_gr_db", 100.0), 0.01) << "linked, it follows the left";
+
+    const auto half = at (link, "right_gr_db", 50.0);
+    EXPECT_LT (half, -1.0);
+    EXPECT_GT (half, at (link, "left_gr_db", 50.0) + 1.0);
+
+    for (size_t i = 1; i < right.size(); ++i)
+        EXPECT_LE (right[i], right[i - 1] + 0.001) << "more link, never less reduction: " << link.rows[i][0] << " %";
+}
+
 } // namespace
 } // namespace cp::measure

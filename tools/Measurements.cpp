@@ -1,6 +1,8 @@
 #include "tools/Measurements.h"
 
 #include "plugin/Processor.h"
+#include "state/MeterFrameQueue.h"
+#include "tools/DemoSignal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@ namespace cp::measure
 namespace
 {
 constexpr double sampleRate = 48000.0;
+constexpr int samplesPerMs = 48;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 /** The processor's settings for one measurement, in the parameters' own units. */
@@ -26,6 +29,10 @@ struct Setup
     float mixPercent = 100.0f;
     float sidechainHz = 0.0f;
     int colour = 0;
+    float linkPercent = 100.0f;
+    bool midSide = false;
+    bool rms = false;
+    float lookaheadMs = 0.0f;
 };
 
 std::unique_ptr<Processor> makeProcessor (const Setup& setup, int blockSize)
@@ -49,11 +56,31 @@ std::unique_ptr<Processor> makeProcessor (const Setup& setup, int blockSize)
     set ("cp_sidechain", setup.sidechainHz);
     set ("cp_color", (float) setup.colour);
     set ("cp_output", 0.0f);
+    set ("cp_link", setup.linkPercent);
+    set ("cp_channels", setup.midSide ? 1.0f : 0.0f);
+    set ("cp_detector", setup.rms ? 1.0f : 0.0f);
+    set ("cp_lookahead", setup.lookaheadMs);
 
     processor->prepareToPlay (sampleRate, blockSize);
     processor->settleLatency();
     return processor;
 }
+
+/** The drum figures' compressor: a bus setting, its detector chosen. */
+Setup drumSetup (bool rms)
+{
+    Setup setup;
+    setup.thresholdDb = -24.0f;
+    setup.ratio = 4.0f;
+    setup.attackMs = 5.0f;
+    setup.releaseMs = 100.0f;
+    setup.rms = rms;
+    return setup;
+}
+
+/** The drum figures show the loop from 1.9 to 3.1 s: five hits, after the first two seconds have
+    brought the release to where the loop keeps it. */
+constexpr int drumFirstMs = 1900, drumLastMs = 3100;
 
 /** Runs blocks of a mono signal through a stereo processor. */
 class Runner
@@ -91,6 +118,22 @@ private:
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
 };
+
+/** Runs a stereo signal through the processor in place, in blocks of `blockSize` (at most the size
+    it was prepared for), and calls `afterBlock (endSample)` after each block. */
+template <typename AfterBlock>
+void processStereo (Processor& processor, juce::AudioBuffer<float>& signal, int blockSize, AfterBlock&& afterBlock)
+{
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < signal.getNumSamples(); start += blockSize)
+    {
+        const auto length = std::min (blockSize, signal.getNumSamples() - start);
+        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, length);
+        processor.processBlock (block, midi);
+        afterBlock (start + length);
+    }
+}
 
 /** A sine whose phase runs on from block to block, so that a change of level or frequency is a
     step, not a click. */
@@ -602,10 +645,223 @@ Table mixResponse()
     return table;
 }
 
+const std::vector<float>& lookaheadSettingsMs()
+{
+    static const std::vector<float> settings { 0.0f, 5.0f };
+    return settings;
+}
+
+Table lookaheadStep()
+{
+    // The step comes half-way through one of the detector's millisecond control intervals, where a
+    // step at an unforeseen moment comes on average. The square wave never crosses zero, so every
+    // sample's gain can be read.
+    constexpr int blockSize = samplesPerMs, stepAt = 200 * samplesPerMs + samplesPerMs / 2, firstMs = -10, lastMs = 30;
+    const auto input = [] (int i)
+    {
+        const auto sign = (i / samplesPerMs) % 2 == 0 ? 1.0 : -1.0;
+        return sign * fromDb (i >= stepAt ? -10.0 : -40.0);
+    };
+
+    Table table { "lookahead-step", { "time_ms", "input_dbfs" }, {} };
+
+    for (int n = firstMs * samplesPerMs; n <= lastMs * samplesPerMs; ++n)
+        table.rows.push_back ({ (double) n / samplesPerMs, toDb (std::abs (input (stepAt + n))) });
+
+    for (const auto lookaheadMs : lookaheadSettingsMs())
+    {
+        table.columns.add ("lookahead" + juce::String (juce::roundToInt (lookaheadMs)) + "_gr_db");
+
+        Setup setup;
+        setup.thresholdDb = lookaheadThresholdDb;
+        setup.ratio = lookaheadRatio;
+        setup.attackMs = 1.0f;
+        setup.releaseMs = 100.0f;
+        setup.lookaheadMs = lookaheadMs;
+        const auto processor = makeProcessor (setup, blockSize);
+        const auto latency = processor->getLatencySamples();
+
+        juce::AudioBuffer<float> signal (2, stepAt + lastMs * samplesPerMs + latency + 1);
+
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                signal.setSample (c, i, (float) input (i));
+
+        processStereo (*processor, signal, blockSize, [] (int) {});
+
+        // Each output sample against the input sample the latency before it, as it went in.
+        for (auto& row : table.rows)
+        {
+            const auto n = stepAt + juce::roundToInt (row[0] * samplesPerMs);
+            row.push_back (toDb ((double) signal.getSample (0, n + latency) / (double) (float) input (n)));
+        }
+    }
+
+    return table;
+}
+
+Table detectorDrums()
+{
+    constexpr int blockSize = samplesPerMs; // the gain reduction is read after each block
+    const auto loop = render::makeDemoSignal();
+
+    Table table { "detector-drums", { "time_ms", "input_dbfs" }, {} };
+
+    for (int ms = drumFirstMs; ms < drumLastMs; ++ms)
+    {
+        const auto peak = std::max (loop.getMagnitude (0, ms * blockSize, blockSize), loop.getMagnitude (1, ms * blockSize, blockSize));
+        table.rows.push_back ({ (double) (ms + 1), toDb ((double) peak, -120.0) });
+    }
+
+    for (const auto rms : { false, true })
+    {
+        table.columns.add (rms ? "rms_gr_db" : "peak_gr_db");
+
+        const auto processor = makeProcessor (drumSetup (rms), blockSize);
+        juce::AudioBuffer<float> signal (2, drumLastMs * blockSize);
+
+        for (int c = 0; c < 2; ++c)
+            signal.copyFrom (c, 0, loop, c, 0, signal.getNumSamples());
+
+        auto row = table.rows.begin();
+
+        processStereo (*processor, signal, blockSize, [&] (int end)
+        {
+            if (end > drumFirstMs * blockSize)
+                (row++)->push_back ((double) processor->gainReductionDb.load());
+        });
+    }
+
+    return table;
+}
+
+Table midSide()
+{
+    // The loop's mid in the centre; the ambience, independent noise in each channel, adds to the
+    // mid too, but its side stays below 0.03 (-30.5 dBFS), under the threshold.
+    constexpr float ambience = 0.03f;
+    const auto loop = render::makeDemoSignal();
+    const auto length = drumLastMs * samplesPerMs;
+
+    juce::AudioBuffer<float> input (2, length);
+    juce::Random random (0x51de);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto mid = 0.5f * (loop.getSample (0, i) + loop.getSample (1, i));
+
+        for (int c = 0; c < 2; ++c)
+            input.setSample (c, i, mid + ambience * (random.nextFloat() * 2.0f - 1.0f));
+    }
+
+    Table table { "mid-side", { "time_ms", "mid_dbfs", "side_dbfs" }, {} };
+
+    // Each frame's row, at the time of its end.
+    const auto frameLength = juce::roundToInt (MeterFrameQueue::frameSeconds * sampleRate);
+
+    for (int end = frameLength; end <= length; end += frameLength)
+    {
+        if (end <= drumFirstMs * samplesPerMs)
+            continue;
+
+        float midPeak = 0.0f, sidePeak = 0.0f;
+
+        for (int i = end - frameLength; i < end; ++i)
+        {
+            const auto left = input.getSample (0, i), right = input.getSample (1, i);
+            midPeak = std::max (midPeak, std::abs (0.5f * (left + right)));
+            sidePeak = std::max (sidePeak, std::abs (0.5f * (left - right)));
+        }
+
+        table.rows.push_back ({ 1000.0 * end / sampleRate, toDb ((double) midPeak, -120.0), toDb ((double) sidePeak, -120.0) });
+    }
+
+    table.columns.addArray (juce::StringArray { "mid_gr_db", "side_gr_db", "stereo_gr_db" });
+
+    for (const auto midSideMode : { true, false })
+    {
+        auto setup = drumSetup (false);
+        setup.midSide = midSideMode;
+        setup.linkPercent = midSideMode ? 0.0f : 100.0f;
+
+        constexpr int blockSize = samplesPerMs;
+        const auto processor = makeProcessor (setup, blockSize);
+        processor->meterFrames.setListening (true);
+
+        auto signal = input;
+        std::vector<MeterFrame> frames;
+
+        processStereo (*processor, signal, blockSize, [&] (int)
+        {
+            MeterFrame popped[8];
+            int count = 0;
+
+            while ((count = processor->meterFrames.pop (popped, 8)) > 0)
+                frames.insert (frames.end(), popped, popped + count);
+        });
+
+        jassert (frames.size() == (size_t) (length / frameLength));
+        auto row = table.rows.begin();
+
+        for (size_t k = frames.size() - table.rows.size(); k < frames.size(); ++k, ++row)
+        {
+            if (midSideMode)
+            {
+                row->push_back ((double) frames[k].channelReductionDb[0]);
+                row->push_back ((double) frames[k].channelReductionDb[1]);
+            }
+            else
+            {
+                row->push_back ((double) frames[k].gainReductionDb);
+            }
+        }
+    }
+
+    return table;
+}
+
+Table stereoLink()
+{
+    Table table { "stereo-link", { "link_percent", "left_gr_db", "right_gr_db" }, {} };
+
+    for (int link = 0; link <= 100; link += 5)
+    {
+        Setup setup;
+        setup.linkPercent = (float) link;
+        constexpr int blockSize = samplesPerMs;
+        const auto processor = makeProcessor (setup, blockSize);
+        processor->meterFrames.setListening (true);
+
+        // A third of a second of the tone, a 1 kHz period a block: long settled at its end.
+        juce::AudioBuffer<float> signal (2, 16000);
+        Oscillator tone;
+
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            const auto sample = tone.next (1.0, 1000.0);
+            signal.setSample (0, i, (float) (fromDb (linkLeftDbfs) * sample));
+            signal.setSample (1, i, (float) (fromDb (linkRightDbfs) * sample));
+        }
+
+        MeterFrame last;
+
+        processStereo (*processor, signal, blockSize, [&] (int)
+        {
+            for (MeterFrame frame; processor->meterFrames.pop (&frame, 1) > 0;)
+                last = frame;
+        });
+
+        table.rows.push_back ({ (double) link, (double) last.channelReductionDb[0], (double) last.channelReductionDb[1] });
+    }
+
+    return table;
+}
+
 std::vector<Table> all()
 {
     return { staticCurve(), stepResponse(), sidechainFilter(), colourSpectrum(),
-             colourHarmonics(), aliasSpectrum(), aliasProducts(), mixResponse() };
+             colourHarmonics(), aliasSpectrum(), aliasProducts(), mixResponse(),
+             lookaheadStep(), detectorDrums(), midSide(), stereoLink() };
 }
 
 } // namespace cp::measure

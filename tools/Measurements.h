@@ -67,6 +67,37 @@ Table aliasProducts();   ///< its harmonics 4 to 13, folded
     path left undelayed, which would comb. */
 Table mixResponse();
 
+/** The lookahead: the gain each sample was given (the output over the input the latency earlier)
+    when a 500 Hz square wave steps from -40 to -10 dBFS, without lookahead and with 5 ms
+    (threshold -30 dB, 10:1, knee 0, attack 1 ms). One row a sample, its time in ms counted from
+    the moment the step reaches the output, from -10 to +30 ms. */
+Table lookaheadStep();
+const std::vector<float>& lookaheadSettingsMs();
+
+/** The compressor's threshold and ratio in the lookahead step. */
+inline constexpr float lookaheadThresholdDb = -30.0f;
+inline constexpr float lookaheadRatio = 10.0f;
+
+/** Peak against RMS detection on the demo drum loop (threshold -24 dB, 4:1, knee 0, attack 5 ms,
+    release 100 ms): the input's peak and the gain reduction of each millisecond from 1.9 to 3.1 s. */
+Table detectorDrums();
+
+/** Mid-Side with the stereo link at 0 % against Stereo with it at 100 %: the demo drum loop's mid
+    in the centre, under a quiet wide ambience (noise of its own in each channel, peaking below
+    -30 dBFS), at the same settings as the drums above. Each meter frame (5 ms) from 1.9 to 3.1 s: the
+    input's mid and side peaks, the mid's and the side's gain reduction in Mid-Side, and the one
+    gain reduction of both channels in Stereo. */
+Table midSide();
+
+/** The steady gain reduction of each channel against the stereo link (0 to 100 % in steps of 5)
+    for a 1 kHz tone at -10 dBFS on the left and -40 dBFS on the right (threshold -30 dB, 4:1,
+    knee 0). */
+Table stereoLink();
+
+/** The levels of the stereo link's tone on each channel. */
+inline constexpr float linkLeftDbfs = -10.0f;
+inline constexpr float linkRightDbfs = -40.0f;
+
 /** Every figure's table, in the order above. */
 std::vector<Table> all();
 
