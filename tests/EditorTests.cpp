@@ -142,6 +142,16 @@ protected:
 
     juce::String displayedName() { return display().presetName; }
 
+    /** The processor's state restored into `reopened`, as a host reopens a project, and a new
+        editor of it. */
+    std::unique_ptr<Editor> reopenIn (Processor& reopened)
+    {
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        return std::unique_ptr<Editor> { dynamic_cast<Editor*> (reopened.createEditor()) };
+    }
+
     Processor processor;
     std::unique_ptr<Editor> editor { dynamic_cast<Editor*> (processor.createEditor()) };
 };
@@ -1414,11 +1424,8 @@ TEST_F (EditorTest, TheGraphOpensInADrawerBelowThePanelsKeptWithTheSize)
     EXPECT_EQ (constrainer->getMaximumHeight(), EditorScale::sizeFor (2.0, { true }).y);
 
     // Kept in the state with the size: a reopened project opens it as it was.
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
     Processor reopened;
-    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
-    std::unique_ptr<Editor> again { dynamic_cast<Editor*> (reopened.createEditor()) };
+    const auto again = reopenIn (reopened);
     EXPECT_TRUE (again->isGraphOpen());
     EXPECT_EQ (again->getBounds(), juce::Rectangle<int> (open.x, open.y));
 
@@ -1483,11 +1490,8 @@ TEST_F (EditorTest, TheExpertControlsOpenInADrawerAboveTheGraphKeptWithTheSize)
 
     // Kept in the state, not in presets: a reopened project opens it as it was.
     editor->setExpertOpen (true);
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
     Processor reopened;
-    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
-    std::unique_ptr<Editor> again { dynamic_cast<Editor*> (reopened.createEditor()) };
+    const auto again = reopenIn (reopened);
     EXPECT_TRUE (again->isExpertOpen());
     EXPECT_FALSE (again->isGraphOpen());
     EXPECT_EQ (again->getBounds().getHeight(), EditorScale::sizeFor (2.0, { false, true }).y) << "at the last scale";

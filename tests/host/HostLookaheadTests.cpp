@@ -16,7 +16,9 @@ constexpr int colourStageLatency = 61;
 
 /** Runs silent blocks and delivers the host's messages until the reported latency is `expected`,
     for at most 10 s: a change reaches the host from the plug-in's message thread once it has
-    settled (VST3: a restart; LV2: the latency port, written on every run). */
+    settled (VST3: a restart; LV2: the latency port, written on every run). Then runs 20 ms more,
+    past the delay lines' crossfade to the new length, which may have begun with the block that
+    reported it. */
 bool waitForLatency (juce::AudioPluginInstance& instance, int expected)
 {
     juce::AudioBuffer<float> silence (instance.getTotalNumInputChannels(), blockSize);
@@ -28,7 +30,15 @@ bool waitForLatency (juce::AudioPluginInstance& instance, int expected)
         instance.processBlock (silence, midi);
 
         if (instance.getLatencySamples() == expected)
-            return true;
+        {
+            for (int block = 0; block * blockSize < (int) (0.02 * sampleRate); ++block)
+            {
+                silence.clear();
+                instance.processBlock (silence, midi);
+            }
+
+            return instance.getLatencySamples() == expected;
+        }
 
         dispatchPendingMessages();
         juce::Thread::sleep (10);
