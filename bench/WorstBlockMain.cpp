@@ -12,21 +12,35 @@
 // worst block, their ratio, the worst block's share of the block's real-time duration and what
 // happened just before it. Then the time of prepareToPlay and of the first block after it.
 //
-// Usage: qrw-worst-block [runs]   (default 7)
+// The automation of a block (every parameter set as a host sets it) is applied on the audio thread
+// inside the block's time, as it is in a host's process call; with --editor the editor is open,
+// on the message thread, which delivers what the audio thread posts.
+//
+// Usage: qrw-worst-block [runs] [--editor]   (runs: default 7)
 
 #include "plugin/Processor.h"
 #include "state/Parameters.h"
 #include "tools/DemoSignal.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+namespace juce
+{
+// The message loop's own dispatch step, defined in juce_events; JUCE only exposes it through the
+// modal loops, which this build switches off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -56,46 +70,55 @@ struct Event
     double seconds;
     const char* what;
     std::function<void (cp::Processor&)> apply;
+
+    /** A host's automation of parameters: it reaches the processor on the audio thread, at the
+        start of the block it applies to, and is timed with that block. The rest (presets, A/B,
+        the lookahead taken up) is the message thread's, done between blocks. */
+    bool automation = false;
 };
 
 /** The automation, in time order: a host's and a user's doings over five and a half seconds. */
 std::vector<Event> schedule()
 {
     return {
-        { 0.00, "start in Clean", [] (auto& p) { set (p, "cp_color", 0.0f); } },
-        { 0.31, "External on", [] (auto& p) { set (p, "cp_sc_external", 1.0f); } },
+        { 0.00, "start in Clean", [] (auto& p) { set (p, "cp_color", 0.0f); }, true },
+        { 0.31, "External on", [] (auto& p) { set (p, "cp_sc_external", 1.0f); }, true },
         { 0.47, "preset change", [] (auto& p) { p.applyPreset (5); } },
-        { 0.62, "Listen on", [] (auto& p) { set (p, "cp_sc_listen", 1.0f); } },
-        { 0.71, "Listen off", [] (auto& p) { set (p, "cp_sc_listen", 0.0f); } },
+        { 0.62, "Listen on", [] (auto& p) { set (p, "cp_sc_listen", 1.0f); }, true },
+        { 0.71, "Listen off", [] (auto& p) { set (p, "cp_sc_listen", 0.0f); }, true },
         { 0.83, "A/B switch", [] (auto& p) { p.selectSlot (cp::EditableProcessor::Slot::b); } },
-        { 1.13, "every parameter to the top", [] (auto& p) { jumpEverything (p, true); } },
-        { 1.17, "every parameter to the bottom", [] (auto& p) { jumpEverything (p, false); } },
+        { 1.13, "every parameter to the top", [] (auto& p) { jumpEverything (p, true); }, true },
+        { 1.17, "every parameter to the bottom", [] (auto& p) { jumpEverything (p, false); }, true },
         { 1.18, "lookahead settled at the top (the message thread)", [] (auto& p) { p.settleLatency(); } },
-        { 1.19, "Clean", [] (auto& p) { set (p, "cp_color", 0.0f); } },
-        { 1.31, "lookahead 5 ms, settled", [] (auto& p) { set (p, "cp_lookahead", 5.0f); p.settleLatency(); } },
-        { 1.44, "Mid-Side", [] (auto& p) { set (p, "cp_channels", 1.0f); } },
-        { 1.52, "link 0 %", [] (auto& p) { set (p, "cp_link", 0.0f); } },
-        { 1.53, "link 25 %", [] (auto& p) { set (p, "cp_link", 25.0f); } },
-        { 1.54, "link 50 %", [] (auto& p) { set (p, "cp_link", 50.0f); } },
-        { 1.55, "link 75 %", [] (auto& p) { set (p, "cp_link", 75.0f); } },
-        { 1.56, "link 100 %", [] (auto& p) { set (p, "cp_link", 100.0f); } },
-        { 1.66, "RMS", [] (auto& p) { set (p, "cp_detector", 1.0f); } },
-        { 1.79, "lookahead 10 ms, settled", [] (auto& p) { set (p, "cp_lookahead", 10.0f); p.settleLatency(); } },
-        { 1.93, "Stereo", [] (auto& p) { set (p, "cp_channels", 0.0f); } },
-        { 2.04, "lookahead 0.3 ms, settled", [] (auto& p) { set (p, "cp_lookahead", 0.3f); p.settleLatency(); } },
-        { 2.11, "Peak", [] (auto& p) { set (p, "cp_detector", 0.0f); } },
-        { 2.20, "lookahead 0 ms, settled", [] (auto& p) { set (p, "cp_lookahead", 0.0f); p.settleLatency(); } },
-        { 2.43, "Colour Clean -> Warm (after 1.2 s of Clean)", [] (auto& p) { set (p, "cp_color", 1.0f); } },
-        { 2.90, "Colour Warm -> Tape", [] (auto& p) { set (p, "cp_color", 2.0f); } },
+        { 1.19, "Clean", [] (auto& p) { set (p, "cp_color", 0.0f); }, true },
+        { 1.31, "lookahead 5 ms", [] (auto& p) { set (p, "cp_lookahead", 5.0f); }, true },
+        { 1.32, "lookahead 5 ms taken up (the message thread)", [] (auto& p) { p.settleLatency(); } },
+        { 1.44, "Mid-Side", [] (auto& p) { set (p, "cp_channels", 1.0f); }, true },
+        { 1.52, "link 0 %", [] (auto& p) { set (p, "cp_link", 0.0f); }, true },
+        { 1.53, "link 25 %", [] (auto& p) { set (p, "cp_link", 25.0f); }, true },
+        { 1.54, "link 50 %", [] (auto& p) { set (p, "cp_link", 50.0f); }, true },
+        { 1.55, "link 75 %", [] (auto& p) { set (p, "cp_link", 75.0f); }, true },
+        { 1.56, "link 100 %", [] (auto& p) { set (p, "cp_link", 100.0f); }, true },
+        { 1.66, "RMS", [] (auto& p) { set (p, "cp_detector", 1.0f); }, true },
+        { 1.79, "lookahead 10 ms", [] (auto& p) { set (p, "cp_lookahead", 10.0f); }, true },
+        { 1.80, "lookahead 10 ms taken up (the message thread)", [] (auto& p) { p.settleLatency(); } },
+        { 1.93, "Stereo", [] (auto& p) { set (p, "cp_channels", 0.0f); }, true },
+        { 2.04, "lookahead 0.3 ms", [] (auto& p) { set (p, "cp_lookahead", 0.3f); }, true },
+        { 2.05, "lookahead 0.3 ms taken up (the message thread)", [] (auto& p) { p.settleLatency(); } },
+        { 2.11, "Peak", [] (auto& p) { set (p, "cp_detector", 0.0f); }, true },
+        { 2.20, "lookahead 0 ms", [] (auto& p) { set (p, "cp_lookahead", 0.0f); }, true },
+        { 2.21, "lookahead 0 ms taken up (the message thread)", [] (auto& p) { p.settleLatency(); } },
+        { 2.43, "Colour Clean -> Warm (after 1.2 s of Clean)", [] (auto& p) { set (p, "cp_color", 1.0f); }, true },
+        { 2.90, "Colour Warm -> Tape", [] (auto& p) { set (p, "cp_color", 2.0f); }, true },
         { 3.07, "A/B switch", [] (auto& p) { p.selectSlot (cp::EditableProcessor::Slot::a); } },
-        { 3.21, "Colour Tape -> Clean", [] (auto& p) { set (p, "cp_color", 0.0f); } },
-        { 3.38, "External off", [] (auto& p) { set (p, "cp_sc_external", 0.0f); } },
+        { 3.21, "Colour Tape -> Clean", [] (auto& p) { set (p, "cp_color", 0.0f); }, true },
+        { 3.38, "External off", [] (auto& p) { set (p, "cp_sc_external", 0.0f); }, true },
         { 3.55, "preset change", [] (auto& p) { p.applyPreset (14); } },
-        { 3.60, "Clean", [] (auto& p) { set (p, "cp_color", 0.0f); } },
-        { 4.71, "Colour Clean -> Tape (after 1.1 s of Clean)", [] (auto& p) { set (p, "cp_color", 2.0f); } },
-        { 4.90, "every parameter to the top", [] (auto& p) { jumpEverything (p, true); } },
+        { 3.60, "Clean", [] (auto& p) { set (p, "cp_color", 0.0f); }, true },
+        { 4.71, "Colour Clean -> Tape (after 1.1 s of Clean)", [] (auto& p) { set (p, "cp_color", 2.0f); }, true },
+        { 4.90, "every parameter to the top", [] (auto& p) { jumpEverything (p, true); }, true },
         { 4.92, "lookahead settled at the top (the message thread)", [] (auto& p) { p.settleLatency(); } },
-        { 5.05, "every parameter to the bottom", [] (auto& p) { jumpEverything (p, false); } },
+        { 5.05, "every parameter to the bottom", [] (auto& p) { jumpEverything (p, false); }, true },
         { 5.07, "lookahead settled at the bottom (the message thread)", [] (auto& p) { p.settleLatency(); } },
     };
 }
@@ -108,52 +131,85 @@ struct Run
     std::vector<const char*> before; // the last event applied before each block
 };
 
-Run play (double sampleRate, int blockSize, const juce::AudioBuffer<float>& loop)
+Run play (double sampleRate, int blockSize, const juce::AudioBuffer<float>& loop, bool withEditor)
 {
     cp::Processor processor;
     processor.setBusesLayout (cp::Processor::makeLayout (2, 2));
     processor.prepareToPlay (sampleRate, blockSize);
 
+    // This thread is the message thread: it holds the editor, if asked for, and delivers what the
+    // audio thread posts to it, as a host's message thread does while it plays.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (withEditor ? processor.createEditor() : nullptr);
+
     const auto events = schedule();
     const auto numBlocks = (int) (scheduleSeconds * sampleRate) / blockSize;
-    juce::AudioBuffer<float> buffer (4, blockSize);
-    juce::MidiBuffer midi;
-    juce::Random random (3);
-    size_t nextEvent = 0;
-    const char* lastEvent = "";
-
     Run run;
     run.blockMicroseconds.reserve ((size_t) numBlocks);
+    run.before.reserve ((size_t) numBlocks);
+    std::atomic<bool> done { false };
 
-    for (int block = 0; block < numBlocks; ++block)
+    std::thread audioThread ([&]
     {
-        const auto start = (double) block * blockSize / sampleRate;
+        juce::AudioBuffer<float> buffer (4, blockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        std::vector<const Event*> automation;
+        automation.reserve (events.size());
+        size_t nextEvent = 0;
+        const char* lastEvent = "";
 
-        for (; nextEvent < events.size() && events[nextEvent].seconds <= start; ++nextEvent)
+        for (int block = 0; block < numBlocks; ++block)
         {
-            events[nextEvent].apply (processor);
-            lastEvent = events[nextEvent].what;
+            const auto start = (double) block * blockSize / sampleRate;
+            automation.clear();
+
+            for (; nextEvent < events.size() && events[nextEvent].seconds <= start; ++nextEvent)
+            {
+                if (events[nextEvent].automation)
+                    automation.push_back (&events[nextEvent]);
+                else
+                    events[nextEvent].apply (processor);
+
+                lastEvent = events[nextEvent].what;
+            }
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto at = (block * blockSize + i) % loop.getNumSamples();
+                buffer.setSample (0, i, loop.getSample (0, at));
+                buffer.setSample (1, i, loop.getSample (1, at));
+                buffer.setSample (2, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+                buffer.setSample (3, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+            }
+
+            // The block as a host's process call runs it: its automation first, then the audio.
+            const auto began = Clock::now();
+
+            for (const auto* event : automation)
+                event->apply (processor);
+
+            processor.processBlock (buffer, midi);
+            run.blockMicroseconds.push_back (microsecondsSince (began));
+            run.before.push_back (lastEvent);
         }
 
-        for (int i = 0; i < blockSize; ++i)
+        done = true;
+    });
+
+    while (! done)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
         {
-            const auto at = (block * blockSize + i) % loop.getNumSamples();
-            buffer.setSample (0, i, loop.getSample (0, at));
-            buffer.setSample (1, i, loop.getSample (1, at));
-            buffer.setSample (2, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
-            buffer.setSample (3, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
         }
 
-        const auto began = Clock::now();
-        processor.processBlock (buffer, midi);
-        run.blockMicroseconds.push_back (microsecondsSince (began));
-        run.before.push_back (lastEvent);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
+    audioThread.join();
     return run;
 }
 
-void reportWorstBlocks (int runs)
+void reportWorstBlocks (int runs, bool withEditor)
 {
     const auto loop = cp::render::makeDemoSignal();
 
@@ -164,11 +220,11 @@ void reportWorstBlocks (int runs)
     {
         for (const auto blockSize : { 16, 32, 64, 128, 512 })
         {
-            auto fastest = play (sampleRate, blockSize, loop);
+            auto fastest = play (sampleRate, blockSize, loop, withEditor);
 
             for (int r = 1; r < runs; ++r)
             {
-                const auto again = play (sampleRate, blockSize, loop);
+                const auto again = play (sampleRate, blockSize, loop, withEditor);
 
                 for (size_t b = 0; b < fastest.blockMicroseconds.size(); ++b)
                     fastest.blockMicroseconds[b] = std::min (fastest.blockMicroseconds[b], again.blockMicroseconds[b]);
@@ -225,12 +281,14 @@ void reportPrepare (int runs)
 
 int main (int argc, char* argv[])
 {
-    // The parameter tree needs a message manager, even though nothing dispatches it.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const auto runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 7;
+    const juce::StringArray args (argv + 1, argc - 1);
+    const auto withEditor = args.contains ("--editor");
+    const auto runs = args.isEmpty() || args[0] == "--editor" ? 7 : std::max (1, args[0].getIntValue());
 
-    std::printf ("Every block timed, the fastest of %d runs of the schedule per block; stereo, key connected.\n\n", runs);
-    reportWorstBlocks (runs);
+    std::printf ("Every block timed with the automation it brings, the fastest of %d runs of the schedule per block; "
+                 "stereo, key connected%s.\n\n", runs, withEditor ? ", the editor open" : "");
+    reportWorstBlocks (runs, withEditor);
     reportPrepare (runs);
     return 0;
 }
