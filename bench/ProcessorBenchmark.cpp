@@ -16,10 +16,20 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <utility>
+
+namespace juce
+{
+// The message loop's own dispatch step, defined in juce_events; JUCE only exposes it through the
+// modal loops, which this build switches off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -163,6 +173,46 @@ void processBlockWithStereoAndTime (benchmark::State& state)
     reportFrames (state);
 }
 
+/** Every parameter jumping to the other end of its range, as a host's automation sets them on
+    its audio thread (the parameters found beforehand, as a host's wrapper keeps them): the cost of
+    their notifications alone, per jump of all of them, with the editor closed (0) or open (1). */
+void everyParameterJumps (benchmark::State& state)
+{
+    cp::Processor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (state.range (0) != 0 ? processor.createEditor() : nullptr);
+    const auto parameters = processor.getParameters();
+    auto top = true;
+
+    std::atomic<bool> done { false };
+
+    // From a thread that is not the message thread, as a host's audio thread, while this one
+    // delivers what it posts, as a host's message thread does.
+    std::thread audioThread ([&]
+    {
+        for (auto _ : state)
+        {
+            for (auto* parameter : parameters)
+                parameter->setValueNotifyingHost (top ? 1.0f : 0.0f);
+
+            top = ! top;
+        }
+
+        done = true;
+    });
+
+    while (! done)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    audioThread.join();
+}
+
 void compressorAlone (benchmark::State& state)
 {
     cp::Compressor compressor;
@@ -265,6 +315,7 @@ BENCHMARK (processBlockWithKey)->ArgName ("external")->Arg (0)->Arg (1);
 BENCHMARK (processBlockWithGraph)->ArgName ("graph")->Arg (0)->Arg (1);
 BENCHMARK (processBlockByInput)->ArgNames ({ "colour", "input" })->ArgsProduct ({ { 0, 1, 2 }, { 0, 1, 2 } });
 BENCHMARK (processBlockWithStereoAndTime)->ArgName ("feature")->DenseRange (0, 5);
+BENCHMARK (everyParameterJumps)->ArgName ("editor")->Arg (0)->Arg (1)->UseRealTime();
 BENCHMARK (compressorAlone);
 BENCHMARK (oversamplerAlone)->ArgName ("avx")->Arg (0)->Arg (1);
 BENCHMARK (firstBlockOfAFade)->ArgNames ({ "from", "to" })->Args ({ 1, 2 })->Args ({ 2, 0 })->Args ({ 0, 1 })->Iterations (40);

@@ -57,12 +57,15 @@ void set (cp::Processor& processor, const juce::String& id, float plainValue)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-/** Every parameter to one end of its range (the top when `top`), as one jump. */
+/** Every parameter but Listen to one end of its range (the top when `top`), as one jump. The
+    parameters are taken by index, as a host's wrapper keeps them, not looked up by ID. */
 void jumpEverything (cp::Processor& processor, bool top)
 {
-    for (const auto& id : cp::parameterIds())
-        if (id != "cp_sc_listen")
-            processor.apvts.getParameter (id)->setValueNotifyingHost (top ? 1.0f : 0.0f);
+    const auto& parameters = processor.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (i != (int) cp::scListenIndex)
+            parameters.getUnchecked (i)->setValueNotifyingHost (top ? 1.0f : 0.0f);
 }
 
 struct Event
