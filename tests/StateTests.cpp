@@ -106,6 +106,50 @@ TEST_F (EditedProcessor, RestoredTreeWithoutANameReportsInit)
     EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_ratio")->load(), 5.0f);
 }
 
+TEST (RestoredState, AProjectFromBeforeTheStereoAndTimeControlsOpensWithTheirDefaultsUnmodified)
+{
+    // Saved by the release before them: thirteen parameters, a user preset's eleven recorded values
+    // and a B slot of its kind. A processor moved away from the new controls' defaults takes it.
+    const auto block = blockFromXml (
+        "<QRWCompressor preset=\"Glue\" presetFile=\"Drums/Glue.qrwpreset\" presetValues=\"-18 2 30 120 6 0 1 100 90 2 0\">"
+        "<PARAM id=\"cp_threshold\" value=\"-18.0\"/><PARAM id=\"cp_ratio\" value=\"2.0\"/><PARAM id=\"cp_attack\" value=\"30.0\"/>"
+        "<PARAM id=\"cp_release\" value=\"120.0\"/><PARAM id=\"cp_knee\" value=\"6.0\"/><PARAM id=\"cp_makeup\" value=\"0.0\"/>"
+        "<PARAM id=\"cp_auto\" value=\"1.0\"/><PARAM id=\"cp_mix\" value=\"100.0\"/><PARAM id=\"cp_sidechain\" value=\"90.0\"/>"
+        "<PARAM id=\"cp_color\" value=\"2.0\"/><PARAM id=\"cp_output\" value=\"0.0\"/><PARAM id=\"cp_sc_external\" value=\"0.0\"/>"
+        "<PARAM id=\"cp_sc_listen\" value=\"0.0\"/>"
+        "<AB active=\"A\"><QRWPreset formatVersion=\"1\" pluginVersion=\"1.0.0\" name=\"Kick: punch\">"
+        "<PARAM id=\"cp_threshold\" value=\"-20 dB\"/></QRWPreset></AB></QRWCompressor>");
+
+    Processor processor;
+    for (const auto& [id, value] : { std::pair { "cp_link", 30.0f }, { "cp_channels", 1.0f }, { "cp_detector", 1.0f }, { "cp_lookahead", 5.0f } })
+        test::setParameter (processor, id, value);
+
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto expectDefaults = [&processor] (const char* where)
+    {
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_link")->load(), 100.0f) << where;
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_channels")->load(), 0.0f) << where;
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_detector")->load(), 0.0f) << where;
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_lookahead")->load(), 0.0f) << where;
+    };
+
+    expectDefaults ("A");
+    EXPECT_EQ (processor.getCurrentPresetName(), "Glue");
+
+    // The eleven recorded values are the preset's, with the new four at their defaults: an edit
+    // marks it modified, and undoing the edit clears the mark.
+    EXPECT_FALSE (processor.isPresetModified());
+    test::setParameter (processor, "cp_lookahead", 2.0f);
+    EXPECT_TRUE (processor.isPresetModified());
+    test::setParameter (processor, "cp_lookahead", 0.0f);
+    EXPECT_FALSE (processor.isPresetModified());
+
+    processor.selectSlot (Processor::Slot::b);
+    expectDefaults ("B");
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("cp_threshold")->load(), -20.0f);
+}
+
 TEST (RestoredState, RepeatedAttributesKeepTheFirstThroughLaterSaves)
 {
     // A damaged document that repeats attributes: the first of each counts, now and after the
