@@ -114,7 +114,6 @@ void Processor::releaseResources() {}
 
 void Processor::applyLookahead (float lookaheadMs) noexcept
 {
-    appliedLookaheadMs = lookaheadMs;
     lookaheadSamples = (int) std::lround ((double) lookaheadMs * 0.001 * preparedSampleRate);
 }
 

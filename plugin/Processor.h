@@ -171,10 +171,10 @@ private:
     juce::AudioBuffer<float> heardBuffer;
     bool wasListening = false;
 
-    /** The lookahead: as settled on the message thread, and in samples at the prepared rate as the
-        audio path runs with it; the colour stage's latency and the rate, for the message thread. */
+    /** The lookahead: the parameter as the message thread watches it settle, and in samples at the
+        prepared rate as the audio path runs with it; the colour stage's latency and the rate, for
+        the message thread. */
     SettlingValue requestedLookahead { lookaheadSettleMs };
-    std::atomic<float> appliedLookaheadMs { 0.0f };
     std::atomic<int> lookaheadSamples { 0 };
     std::atomic<int> colourLatency { 0 };
     std::atomic<double> preparedSampleRate { 48000.0 };

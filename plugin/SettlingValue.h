@@ -22,8 +22,6 @@ public:
     /** Takes `value` as settled now. */
     void reset (float value) noexcept;
 
-    float getSettled() const noexcept { return settled; }
-
 private:
     std::uint32_t settleMs;
     float settled;
