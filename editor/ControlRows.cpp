@@ -42,6 +42,22 @@ ControlRows::ControlRows (juce::AudioProcessorValueTreeState& parameters, std::i
     }
 }
 
+bool ControlRows::followParameters()
+{
+    auto moved = false;
+
+    for (size_t i = 0; i < Controls::table.size(); ++i)
+    {
+        if (knobs[i] != nullptr)
+            moved = knobs[i]->followParameter() || moved;
+
+        if (switches[i] != nullptr)
+            moved = switches[i]->followParameter() || moved;
+    }
+
+    return moved;
+}
+
 void ControlRows::addTo (Panel& panel)
 {
     for (size_t i = 0; i < Controls::table.size(); ++i)

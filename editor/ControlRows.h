@@ -34,6 +34,10 @@ public:
     juce::Component* find (size_t index) const noexcept;
     juce::Component* findFocusTarget (size_t index) const noexcept;
 
+    /** Every control shows its parameter's value as it is now; true when any had moved. On the
+        message thread, on the editor's tick. */
+    bool followParameters();
+
 private:
     std::array<std::unique_ptr<qrwui::Knob>, Controls::table.size()> knobs;
     std::array<std::unique_ptr<qrwui::Switch>, Controls::table.size()> switches;

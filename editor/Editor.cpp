@@ -258,10 +258,17 @@ void Editor::timerCallback()
     if (header.tick())
         graph.refreshCurve();
 
+    // The controls look at their parameters here rather than listening to them, so that a host's
+    // automation on the audio thread never has to post the editor a message.
+    auto controlsMoved = false;
+
+    for (auto* rows : { &meters.controls, &controls.controls, &expert.controls })
+        controlsMoved = rows->followParameters() || controlsMoved;
+
     // While nothing is published and everything has come to rest, the meters are only watched,
     // at a slower rate: each tick wakes two threads, which is most of what an editor at rest costs.
-    // The first tick that sees audio returns to 30 ticks a second.
-    const auto interval = metersAtRest ? restingTickMs : tickMs;
+    // The first tick that sees audio, or a control that moved, returns to 30 ticks a second.
+    const auto interval = metersAtRest && ! controlsMoved ? restingTickMs : tickMs;
 
     if (isTimerRunning() && getTimerInterval() != interval)
         startTimer (interval);

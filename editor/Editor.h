@@ -37,8 +37,9 @@ namespace cp
 
     The window itself builds and places the panels, owns the scale, the size limits and the kept
     size, leads Tab and Shift-Tab through every panel's controls in one order, follows the state
-    through its StateWatcher, and runs the one timer whose ticks it hands to the panels: 30 a
-    second, and 10 while the meters are at rest with nothing published. Everything that does not
+    through its StateWatcher, and runs the one timer whose ticks it hands to the panels, on which
+    the controls also follow their parameters: 30 a second, and 10 while the meters are at rest
+    with nothing published and no control moved. Everything that does not
     move (the panels' artwork and text, the meter face, the wells of the bars, the knob bodies) is
     painted once per size into the window's static layer, which the window, the meters and the
     knobs blit before drawing what moves. */

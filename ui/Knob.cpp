@@ -26,10 +26,16 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     label.setAccessible (false); // the slider carries the title
     addAndMakeVisible (label);
 
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterId, slider);
-
     if (auto* parameter = state.getParameter (parameterId))
+    {
+        binding = std::make_unique<SliderBinding> (*parameter, slider);
         slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    }
+}
+
+bool Knob::followParameter()
+{
+    return binding != nullptr && binding->follow();
 }
 
 void Knob::resized()

@@ -34,13 +34,10 @@ Switch::Switch (juce::AudioProcessorValueTreeState& stateToUse, const juce::Stri
     label.setAccessible (false);
     setWantsKeyboardFocus (true);
 
-    state.addParameterListener (paramId, this);
-    updateButtons();
-}
+    if (auto* parameter = state.getParameter (paramId))
+        follower.emplace (*parameter);
 
-Switch::~Switch()
-{
-    state.removeParameterListener (paramId, this);
+    followParameter();
 }
 
 void Switch::resized()
@@ -62,14 +59,13 @@ void Switch::resized()
     }
 }
 
-void Switch::parameterChanged (const juce::String&, float)
+bool Switch::followParameter()
 {
-    triggerAsyncUpdate();
-}
+    if (! follower.has_value() || ! follower->moved())
+        return false;
 
-void Switch::handleAsyncUpdate()
-{
     updateButtons();
+    return true;
 }
 
 void Switch::updateButtons()

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/ParameterFollower.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace qrwui
 {
@@ -11,20 +15,18 @@ namespace qrwui
     With several options it selects a choice parameter: the button whose index is the
     parameter's value is lit. With one option it toggles a boolean parameter. A click only
     writes the parameter, inside a change gesture; the buttons are relit from the parameter's
-    value on the message thread, so they also follow automation, presets and state restores. */
-struct Switch : public juce::Component,
-                public juce::AudioProcessorValueTreeState::Listener,
-                public juce::AsyncUpdater
+    value by followParameter(), which the editor calls on each tick, so they also follow
+    automation, presets and state restores. */
+struct Switch : public juce::Component
 {
     Switch (juce::AudioProcessorValueTreeState& state, const juce::String& paramId,
             const juce::StringArray& options, const juce::String& captionText);
-    ~Switch() override;
 
     void resized() override;
 
-    /** May arrive on any thread: only schedules updateButtons on the message thread. */
-    void parameterChanged (const juce::String& parameterId, float newValue) override;
-    void handleAsyncUpdate() override;
+    /** Relights the buttons if the parameter has moved since the last look; true when it had.
+        On the message thread. */
+    bool followParameter();
 
     /** Lights the buttons from the parameter's current value. */
     void updateButtons();
@@ -49,6 +51,8 @@ struct Switch : public juce::Component,
 
 private:
     void buttonClicked (int index);
+
+    std::optional<ParameterFollower> follower; ///< none without a parameter
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Switch)
 };

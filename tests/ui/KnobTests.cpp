@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace qrwui
 {
@@ -24,6 +26,13 @@ struct KnobTest : public testing::Test
 
     ~KnobTest() override { knob.setLookAndFeel (nullptr); }
 
+    /** Sets the parameter as the host does, and lets the knob look, as the editor's tick does. */
+    void setAndFollow (float plainValue)
+    {
+        processor.set ("level", plainValue);
+        knob.followParameter();
+    }
+
     static constexpr juce::uint32 pointerColour = 0xff00ff00;
 
     test::TestProcessor processor;
@@ -39,7 +48,7 @@ TEST_F (KnobTest, CaptionIsUpperCaseWhileTheAccessibleTitleKeepsItsCase)
 
 TEST_F (KnobTest, DoubleClickReturnsToTheDefault)
 {
-    processor.set ("level", -40.0f);
+    setAndFollow (-40.0f);
     ASSERT_EQ (knob.slider.getValue(), -40.0);
 
     knob.slider.mouseDoubleClick (test::mouseEventAt (knob.slider, { 56.0f, 70.0f }, {}, 2));
@@ -49,7 +58,7 @@ TEST_F (KnobTest, DoubleClickReturnsToTheDefault)
 
 TEST_F (KnobTest, AltClickReturnsToTheDefault)
 {
-    processor.set ("level", -2.0f);
+    setAndFollow (-2.0f);
     const auto altClick = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
 
     knob.slider.mouseDown (test::mouseEventAt (knob.slider, { 56.0f, 70.0f }, altClick));
@@ -64,13 +73,56 @@ TEST_F (KnobTest, WheelStopsAtBothEndsInsteadOfWrapping)
     const juce::MouseWheelDetails down { 0.0f, -0.5f, false, false, false };
     const auto at = [&] { return test::mouseEventAt (knob.slider, { 56.0f, 70.0f }, {}); };
 
-    processor.set ("level", 0.0f);
+    setAndFollow (0.0f);
     knob.slider.mouseWheelMove (at(), up);
     EXPECT_EQ (processor.get ("level"), 0.0f);
 
-    processor.set ("level", -48.0f);
+    setAndFollow (-48.0f);
     knob.slider.mouseWheelMove (at(), down);
     EXPECT_EQ (processor.get ("level"), -48.0f);
+}
+
+TEST_F (KnobTest, FollowsItsParameterWhenItLooksAndNeverByAMessage)
+{
+    EXPECT_FALSE (knob.followParameter()); // the constructor has looked
+
+    std::thread host ([this] { processor.set ("level", -40.0f); });
+    host.join();
+
+    test::dispatchPendingMessages();
+    EXPECT_EQ (knob.slider.getValue(), -18.0);
+
+    EXPECT_TRUE (knob.followParameter());
+    EXPECT_EQ (knob.slider.getValue(), -40.0);
+    EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "-40.0 dB");
+    EXPECT_FALSE (knob.followParameter());
+}
+
+TEST_F (KnobTest, ADragIsOneGestureWhoseValuesTheHostHearsOnceEach)
+{
+    test::HostLog host;
+    processor.addListener (&host);
+
+    const juce::Point<float> centre { 56.0f, 70.0f };
+    knob.slider.mouseDown (test::mouseEventAt (knob.slider, centre));
+
+    for (auto dy : { 10.0f, 20.0f, 30.0f })
+        knob.slider.mouseDrag (test::mouseEventAt (knob.slider, centre.translated (0.0f, -dy)));
+
+    knob.slider.mouseUp (test::mouseEventAt (knob.slider, centre.translated (0.0f, -30.0f)));
+    processor.removeListener (&host);
+
+    ASSERT_GE (host.events.size(), 3u);
+    EXPECT_EQ (host.events.front(), "begin");
+    EXPECT_EQ (host.events.back(), "end");
+    EXPECT_EQ (std::count (host.events.begin(), host.events.end(), "change"), 3);
+    EXPECT_GT (processor.get ("level"), -18.0f);
+
+    // The knob's next look finds the value it wrote, and writes nothing back.
+    const auto written = processor.get ("level");
+    knob.followParameter();
+    EXPECT_EQ (processor.get ("level"), written);
+    EXPECT_EQ (knob.slider.getValue(), (double) written);
 }
 
 struct SweepCase { float proportion, degrees; };
@@ -108,7 +160,7 @@ float renderedPointerDegrees (Knob& knob, juce::uint32 pointerColour)
 TEST_P (KnobSweep, PointerTurnsThroughTwoHundredAndSeventyDegrees)
 {
     const auto& c = GetParam();
-    processor.set ("level", -48.0f + 48.0f * c.proportion);
+    setAndFollow (-48.0f + 48.0f * c.proportion);
 
     EXPECT_NEAR (renderedPointerDegrees (knob, pointerColour), c.degrees, 3.0f);
 }

@@ -30,23 +30,6 @@ juce::StringArray optionsFor (int count)
     return juce::StringArray (all.begin(), count);
 }
 
-/** What the host hears of one parameter: gesture starts and ends and value changes. */
-struct HostLog : public juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float newValue) override
-    {
-        events.push_back ("change");
-        values.push_back (newValue);
-    }
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { events.push_back ("begin"); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { events.push_back ("end"); }
-
-    std::vector<std::string> events;
-    std::vector<float> values;
-};
-
 //==============================================================================
 struct LayoutCase { int options, width, height; int x[3]; int buttonWidth, buttonY; };
 
@@ -86,15 +69,14 @@ std::ostream& operator<< (std::ostream& os, const LightCase& c)
 
 class SwitchLighting : public testing::TestWithParam<LightCase> {};
 
-TEST_P (SwitchLighting, LightsTheButtonOfTheRoundedValueOnceTheMessageLoopRuns)
+TEST_P (SwitchLighting, LightsTheButtonOfTheRoundedValueWhenItNextLooks)
 {
     const auto& c = GetParam();
     test::TestProcessor processor;
     Switch s (processor.apvts, c.parameter, optionsFor (c.options), "Caption");
-    test::dispatchPendingMessages();
 
     processor.set (c.parameter, c.value);
-    test::dispatchPendingMessages();
+    s.followParameter();
 
     EXPECT_EQ (litButtons (s), c.lit);
 }
@@ -129,16 +111,16 @@ TEST_P (SwitchClick, WritesTheParameterInOneGestureAndRelightsOnlyFromIt)
     Switch s (processor.apvts, c.parameter, optionsFor (c.options), "Caption");
     const auto litBefore = litButtons (s);
 
-    HostLog host;
+    test::HostLog host;
     processor.addListener (&host);
     s.buttons[c.clicked]->onClick();
     processor.removeListener (&host);
 
     EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "change", "end" }));
     EXPECT_EQ (processor.get (c.parameter), c.after);
-    EXPECT_EQ (litButtons (s), litBefore); // nothing lights before the update arrives
+    EXPECT_EQ (litButtons (s), litBefore); // nothing lights before the switch looks
 
-    test::dispatchPendingMessages();
+    s.followParameter();
     EXPECT_EQ (litButtons (s), c.lit);
 }
 
@@ -160,6 +142,7 @@ TEST (SwitchWithoutParameter, ButtonsStayUnlitAndClicksChangeNothing)
         for (auto* button : s.buttons)
             button->triggerClick(); // a real click, through the button's own handling
         test::dispatchPendingMessages();
+        EXPECT_FALSE (s.followParameter());
 
         EXPECT_EQ (litButtons (s), std::string ((size_t) options, '0')); // buttons never toggle themselves
     }
@@ -168,34 +151,21 @@ TEST (SwitchWithoutParameter, ButtonsStayUnlitAndClicksChangeNothing)
 }
 
 //==============================================================================
-/** Records on which thread the buttons were relit. */
-struct ObservedSwitch : public Switch
-{
-    using Switch::Switch;
-
-    void handleAsyncUpdate() override
-    {
-        relitOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
-        Switch::handleAsyncUpdate();
-    }
-
-    bool relitOnMessageThread = false;
-};
-
-TEST (SwitchAutomation, HostAutomationFromAnotherThreadRelightsOnTheMessageThread)
+TEST (SwitchAutomation, HostAutomationFromAnotherThreadPostsNothingAndRelightsWhenTheSwitchLooks)
 {
     test::TestProcessor processor;
-    ObservedSwitch s (processor.apvts, "colour", { "CLEAN", "WARM", "TAPE" }, "Colour");
+    Switch s (processor.apvts, "colour", { "CLEAN", "WARM", "TAPE" }, "Colour");
+    EXPECT_FALSE (s.followParameter()); // the constructor has looked
 
     std::thread host ([&] { processor.set ("colour", 2.0f); });
     host.join();
 
-    EXPECT_EQ (litButtons (s), "100");
-    EXPECT_TRUE (s.isUpdatePending());
-
     test::dispatchPendingMessages();
+    EXPECT_EQ (litButtons (s), "100"); // no message brought it
+
+    EXPECT_TRUE (s.followParameter());
     EXPECT_EQ (litButtons (s), "001");
-    EXPECT_TRUE (s.relitOnMessageThread);
+    EXPECT_FALSE (s.followParameter());
 }
 
 } // namespace

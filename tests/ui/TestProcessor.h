@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <string>
+#include <vector>
+
 namespace qrwui::test
 {
 
@@ -63,6 +66,23 @@ private:
     }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestProcessor)
+};
+
+/** What the host hears of a processor's parameters: gesture starts and ends and value changes. */
+struct HostLog : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float newValue) override
+    {
+        events.push_back ("change");
+        values.push_back (newValue);
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { events.push_back ("begin"); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { events.push_back ("end"); }
+
+    std::vector<std::string> events;
+    std::vector<float> values;
 };
 
 } // namespace qrwui::test
