@@ -9,8 +9,9 @@
 // lookahead taken up at new lengths (as the message thread does once it has settled), Mid-Side
 // and RMS on and off, the stereo link swept block by block. Every block is timed. The machine is shared and noisy, so the whole schedule runs several times and
 // each block keeps its fastest time; the table gives, per size and rate, the median block, the
-// worst block, their ratio, the worst block's share of the block's real-time duration and what
-// happened just before it. Then the time of prepareToPlay and of the first block after it.
+// worst block after the first, their ratio, the worst block's share of the block's real-time
+// duration, what happened just before it, and the first block on its own. Then the time of
+// prepareToPlay and of the first block after it.
 //
 // The automation of a block (every parameter set as a host sets it) is applied on the audio thread
 // inside the block's time, as it is in a host's process call; with --editor the editor is open,
@@ -216,8 +217,8 @@ void reportWorstBlocks (int runs, bool withEditor)
 {
     const auto loop = cp::render::makeDemoSignal();
 
-    std::printf ("| block / rate | median block | worst block | worst / median | worst, share of the block's time | before the worst block |\n");
-    std::printf ("|---|---|---|---|---|---|\n");
+    std::printf ("| block / rate | median block | worst block | worst / median | worst, share of the block's time | before the worst block | first block |\n");
+    std::printf ("|---|---|---|---|---|---|---|\n");
 
     for (const auto sampleRate : { 48000.0, 96000.0 })
     {
@@ -233,16 +234,18 @@ void reportWorstBlocks (int runs, bool withEditor)
                     fastest.blockMicroseconds[b] = std::min (fastest.blockMicroseconds[b], again.blockMicroseconds[b]);
             }
 
+            // The first block is the audio thread's first touch of everything prepareToPlay made: it
+            // has a column of its own, and the worst is the worst of the blocks after it.
             const auto& times = fastest.blockMicroseconds;
-            const auto worst = (size_t) std::distance (times.begin(), std::max_element (times.begin(), times.end()));
+            const auto worst = (size_t) std::distance (times.begin(), std::max_element (times.begin() + 1, times.end()));
             auto sorted = times;
             std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
             const auto median = sorted[sorted.size() / 2];
             const auto blockDurationUs = 1.0e6 * blockSize / sampleRate;
 
-            std::printf ("| %d / %g kHz | %.2f us | %.2f us | %.1f | %.2f %% | %s |\n", blockSize, sampleRate / 1000.0,
+            std::printf ("| %d / %g kHz | %.2f us | %.2f us | %.1f | %.2f %% | %s | %.2f us |\n", blockSize, sampleRate / 1000.0,
                          median, times[worst], times[worst] / median, 100.0 * times[worst] / blockDurationUs,
-                         fastest.before[worst]);
+                         fastest.before[worst], times.front());
         }
     }
 }
