@@ -19,6 +19,7 @@
 //
 // Usage: qrw-worst-block [runs] [--editor]   (runs: default 7)
 
+#include "BlockTimes.h"
 #include "plugin/Processor.h"
 #include "state/Parameters.h"
 #include "tools/DemoSignal.h"
@@ -35,13 +36,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-// The message loop's own dispatch step, defined in juce_events; JUCE only exposes it through the
-// modal loops, which this build switches off.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -129,13 +123,7 @@ std::vector<Event> schedule()
 
 constexpr double scheduleSeconds = 5.5;
 
-struct Run
-{
-    std::vector<double> blockMicroseconds;
-    std::vector<const char*> before; // the last event applied before each block
-};
-
-Run play (double sampleRate, int blockSize, const juce::AudioBuffer<float>& loop, bool withEditor)
+qrw::bench::BlockTimes play (double sampleRate, int blockSize, const juce::AudioBuffer<float>& loop, bool withEditor)
 {
     cp::Processor processor;
     processor.setBusesLayout (cp::Processor::makeLayout (2, 2));
@@ -147,8 +135,8 @@ Run play (double sampleRate, int blockSize, const juce::AudioBuffer<float>& loop
 
     const auto events = schedule();
     const auto numBlocks = (int) (scheduleSeconds * sampleRate) / blockSize;
-    Run run;
-    run.blockMicroseconds.reserve ((size_t) numBlocks);
+    qrw::bench::BlockTimes run;
+    run.microseconds.reserve ((size_t) numBlocks);
     run.before.reserve ((size_t) numBlocks);
     std::atomic<bool> done { false };
 
@@ -193,22 +181,14 @@ Run play (double sampleRate, int blockSize, const juce::AudioBuffer<float>& loop
                 event->apply (processor);
 
             processor.processBlock (buffer, midi);
-            run.blockMicroseconds.push_back (microsecondsSince (began));
+            run.microseconds.push_back (microsecondsSince (began));
             run.before.push_back (lastEvent);
         }
 
         done = true;
     });
 
-    while (! done)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
+    qrw::bench::deliverMessagesUntil (done);
     audioThread.join();
     return run;
 }
@@ -217,8 +197,7 @@ void reportWorstBlocks (int runs, bool withEditor)
 {
     const auto loop = cp::render::makeDemoSignal();
 
-    std::printf ("| block / rate | median block | worst block | worst / median | worst, share of the block's time | before the worst block | first block |\n");
-    std::printf ("|---|---|---|---|---|---|---|\n");
+    qrw::bench::printTableHeader();
 
     for (const auto sampleRate : { 48000.0, 96000.0 })
     {
@@ -227,25 +206,9 @@ void reportWorstBlocks (int runs, bool withEditor)
             auto fastest = play (sampleRate, blockSize, loop, withEditor);
 
             for (int r = 1; r < runs; ++r)
-            {
-                const auto again = play (sampleRate, blockSize, loop, withEditor);
+                fastest.keepFastest (play (sampleRate, blockSize, loop, withEditor));
 
-                for (size_t b = 0; b < fastest.blockMicroseconds.size(); ++b)
-                    fastest.blockMicroseconds[b] = std::min (fastest.blockMicroseconds[b], again.blockMicroseconds[b]);
-            }
-
-            // The first block is the audio thread's first touch of everything prepareToPlay made: it
-            // has a column of its own, and the worst is the worst of the blocks after it.
-            const auto& times = fastest.blockMicroseconds;
-            const auto worst = (size_t) std::distance (times.begin(), std::max_element (times.begin() + 1, times.end()));
-            auto sorted = times;
-            std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
-            const auto median = sorted[sorted.size() / 2];
-            const auto blockDurationUs = 1.0e6 * blockSize / sampleRate;
-
-            std::printf ("| %d / %g kHz | %.2f us | %.2f us | %.1f | %.2f %% | %s | %.2f us |\n", blockSize, sampleRate / 1000.0,
-                         median, times[worst], times[worst] / median, 100.0 * times[worst] / blockDurationUs,
-                         fastest.before[worst], times.front());
+            qrw::bench::printTableRow (blockSize, sampleRate, fastest);
         }
     }
 }

@@ -3,26 +3,18 @@
 # JUCE the suite never uses, and the tests that run on both platforms. A host never contains the
 # plug-in's code, so JUCE is compiled once more for this binary.
 #
-# Usage: qrw_add_host_suite(<target> [LV2] SOURCES <platform's own sources...>)
-function(qrw_add_host_suite target)
-    cmake_parse_arguments(PARSE_ARGV 1 suite "LV2" "" "SOURCES")
+# Usage: qrw_add_host_program(<target> [LV2] SOURCES <sources...>): a host program with the
+# suite's hosting support (HostedPlugin), and no tests.
+function(qrw_add_host_program target)
+    cmake_parse_arguments(PARSE_ARGV 1 host "LV2" "" "SOURCES")
     set(folder "${CMAKE_CURRENT_FUNCTION_LIST_DIR}")
 
     juce_add_console_app(${target} PRODUCT_NAME "${target}")
-
-    target_sources(${target} PRIVATE
-        "${folder}/HostTestMain.cpp"
-        "${folder}/HostedPlugin.cpp"
-        "${folder}/HostTests.cpp"
-        "${folder}/HostLookaheadTests.cpp"
-        "${folder}/HostOversizedBlockTests.cpp"
-        "${folder}/HostSideChainTests.cpp"
-        ${suite_SOURCES})
-
+    target_sources(${target} PRIVATE "${folder}/HostedPlugin.cpp" ${host_SOURCES})
     target_include_directories(${target} PRIVATE "${folder}")
     qrw_precompile_juce_headers(${target} juce_audio_processors)
 
-    if(suite_LV2)
+    if(host_LV2)
         set(lv2_hosting 1)
     else()
         set(lv2_hosting 0)
@@ -45,7 +37,25 @@ function(qrw_add_host_suite target)
         juce::juce_audio_formats
         juce::juce_gui_basics
         qrw_system_libs
-        GTest::gtest
-        qrw_test_config_flags
         juce::juce_recommended_warning_flags)
+endfunction()
+
+# Usage: qrw_add_host_suite(<target> [LV2] SOURCES <platform's own sources...>)
+function(qrw_add_host_suite target)
+    cmake_parse_arguments(PARSE_ARGV 1 suite "LV2" "" "SOURCES")
+    set(folder "${CMAKE_CURRENT_FUNCTION_LIST_DIR}")
+
+    if(suite_LV2)
+        set(lv2 LV2)
+    endif()
+
+    qrw_add_host_program(${target} ${lv2} SOURCES
+        "${folder}/HostTestMain.cpp"
+        "${folder}/HostTests.cpp"
+        "${folder}/HostLookaheadTests.cpp"
+        "${folder}/HostOversizedBlockTests.cpp"
+        "${folder}/HostSideChainTests.cpp"
+        ${suite_SOURCES})
+
+    target_link_libraries(${target} PRIVATE GTest::gtest qrw_test_config_flags)
 endfunction()
