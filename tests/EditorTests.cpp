@@ -275,13 +275,45 @@ TEST_F (EditorTest, TheSideChainTogglesFollowTheirParametersAndListenLightsRed)
     for (auto* id : { "cp_sc_external", "cp_sc_listen" })
         test::setParameter (processor, id, 1.0f);
 
-    external.updateButtons();
-    listen.updateButtons();
+    editor->timerCallback();
     EXPECT_TRUE (external.buttons[0]->getToggleState());
     EXPECT_TRUE (listen.buttons[0]->getToggleState());
     EXPECT_GT (pixelsNear (listenPart, qrwui::Palette::red), 30) << "LISTEN lights red";
     EXPECT_LT (pixelsNear (listenPart, qrwui::Palette::accent), 10) << "not amber";
     EXPECT_GT (pixelsNear (externalKeyPart, qrwui::Palette::accent), 30) << "EXT KEY lights amber";
+}
+
+TEST_F (EditorTest, AutomationFromTheAudioThreadReachesEveryControlOnTheNextTickAndPostsNothing)
+{
+    // Every control's parameter to the top of its range, from another thread, as a host's
+    // automation arrives; the expert drawer is closed and its controls follow all the same.
+    std::thread host ([this]
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (1.0f);
+    });
+    host.join();
+
+    const auto showsTop = [this] (Part part)
+    {
+        auto& control = partOf (*editor, part);
+
+        if (auto* knob = dynamic_cast<qrwui::Knob*> (&control))
+            return juce::approximatelyEqual (knob->slider.getValue(), knob->slider.getMaximum());
+
+        auto& toggles = dynamic_cast<qrwui::Switch&> (control);
+        return toggles.buttons.getLast()->getToggleState();
+    };
+
+    dispatchPendingMessages();
+
+    for (auto part : { colourPart, thresholdPart, outputPart, lookaheadPart, channelsPart })
+        EXPECT_FALSE (showsTop (part)) << (int) part << ": no message may bring it";
+
+    editor->timerCallback();
+
+    for (int part = colourPart; part <= lookaheadPart; ++part)
+        EXPECT_TRUE (showsTop ((Part) part)) << part;
 }
 
 TEST_F (EditorTest, PaintsTheLogoInTheHeader)
@@ -676,6 +708,7 @@ TEST_F (EditorTest, AtRestTheMetersAreWatchedMoreSlowlyUntilAudioArrives)
         { "input", [] (Processor& p) { p.inputLevelDb = -60.0f; } },
         { "output", [] (Processor& p) { p.outputLevelDb = -60.0f; } },
         { "gain reduction", [] (Processor& p) { p.gainReductionDb = -0.01f; } },
+        { "a control's parameter", [] (Processor& p) { test::setParameter (p, "cp_threshold", -30.0f); } },
     };
 
     for (const auto& wake : wakes)
