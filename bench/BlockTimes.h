@@ -1,9 +1,10 @@
 #pragma once
 
-// What qrw-worst-block and qrw-host-worst-block share: the times of a schedule's blocks, the
-// fastest of several runs, the table row made of them, and the message loop that runs beside
-// the audio thread.
+// What qrw-worst-block and qrw-host-worst-block share: the blocks' input, the times of a
+// schedule's blocks, the fastest of several runs, the table row made of them, and the message
+// loop that runs beside the audio thread.
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -23,9 +24,38 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace qrw::bench
 {
 
+/** Block number `block` of a schedule's input: the stereo `signal`, looped, on channels 0 and 1,
+    and noise for the key on channels 2 and 3. */
+inline void fillBlock (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& signal, int block, juce::Random& random)
+{
+    const auto blockSize = buffer.getNumSamples();
+
+    for (int i = 0; i < blockSize; ++i)
+    {
+        const auto at = (block * blockSize + i) % signal.getNumSamples();
+        buffer.setSample (0, i, signal.getSample (0, at));
+        buffer.setSample (1, i, signal.getSample (1, at));
+        buffer.setSample (2, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+        buffer.setSample (3, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
+    }
+}
+
 /** One run of a schedule: each block's time and the last event applied before it. */
 struct BlockTimes
 {
+    /** Room for `numBlocks`, so that recording a block allocates nothing. */
+    explicit BlockTimes (size_t numBlocks)
+    {
+        microseconds.reserve (numBlocks);
+        before.reserve (numBlocks);
+    }
+
+    void record (double blockMicroseconds, const char* lastEvent)
+    {
+        microseconds.push_back (blockMicroseconds);
+        before.push_back (lastEvent);
+    }
+
     std::vector<double> microseconds;
     std::vector<const char*> before;
 

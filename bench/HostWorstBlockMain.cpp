@@ -125,9 +125,7 @@ qrw::bench::BlockTimes play (double sampleRate, int blockSize, const juce::Audio
         automation.push_back (resolve (*instance, event));
 
     const auto numBlocks = (int) (scheduleSeconds * sampleRate) / blockSize;
-    qrw::bench::BlockTimes run;
-    run.microseconds.reserve ((size_t) numBlocks);
-    run.before.reserve ((size_t) numBlocks);
+    qrw::bench::BlockTimes run ((size_t) numBlocks);
     std::atomic<bool> done { false };
 
     // This thread is the host's message thread; the audio thread plays the schedule.
@@ -151,19 +149,11 @@ qrw::bench::BlockTimes play (double sampleRate, int blockSize, const juce::Audio
                 lastEvent = events[nextEvent].what;
             }
 
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto at = (block * blockSize + i) % signal.getNumSamples();
-                buffer.setSample (0, i, signal.getSample (0, at));
-                buffer.setSample (1, i, signal.getSample (1, at));
-                buffer.setSample (2, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
-                buffer.setSample (3, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
-            }
+            qrw::bench::fillBlock (buffer, signal, block, random);
 
             const auto began = Clock::now();
             instance->processBlock (buffer, midi);
-            run.microseconds.push_back (std::chrono::duration<double, std::micro> (Clock::now() - began).count());
-            run.before.push_back (lastEvent);
+            run.record (std::chrono::duration<double, std::micro> (Clock::now() - began).count(), lastEvent);
         }
 
         done = true;

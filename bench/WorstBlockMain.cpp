@@ -135,9 +135,7 @@ qrw::bench::BlockTimes play (double sampleRate, int blockSize, const juce::Audio
 
     const auto events = schedule();
     const auto numBlocks = (int) (scheduleSeconds * sampleRate) / blockSize;
-    qrw::bench::BlockTimes run;
-    run.microseconds.reserve ((size_t) numBlocks);
-    run.before.reserve ((size_t) numBlocks);
+    qrw::bench::BlockTimes run ((size_t) numBlocks);
     std::atomic<bool> done { false };
 
     std::thread audioThread ([&]
@@ -165,14 +163,7 @@ qrw::bench::BlockTimes play (double sampleRate, int blockSize, const juce::Audio
                 lastEvent = events[nextEvent].what;
             }
 
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto at = (block * blockSize + i) % loop.getNumSamples();
-                buffer.setSample (0, i, loop.getSample (0, at));
-                buffer.setSample (1, i, loop.getSample (1, at));
-                buffer.setSample (2, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
-                buffer.setSample (3, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
-            }
+            qrw::bench::fillBlock (buffer, loop, block, random);
 
             // The block as a host's process call runs it: its automation first, then the audio.
             const auto began = Clock::now();
@@ -181,8 +172,7 @@ qrw::bench::BlockTimes play (double sampleRate, int blockSize, const juce::Audio
                 event->apply (processor);
 
             processor.processBlock (buffer, midi);
-            run.microseconds.push_back (microsecondsSince (began));
-            run.before.push_back (lastEvent);
+            run.record (microsecondsSince (began), lastEvent);
         }
 
         done = true;
