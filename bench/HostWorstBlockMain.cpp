@@ -6,13 +6,14 @@
 // swept block by block, the lookahead at new lengths.
 //
 // The host sets the automated parameters before the block, and the module receives them in its
-// process call, through the wrapper's parameter queue; only that call is timed. The parameters and
-// values of each event are looked up before playing, as a host's automation holds them. The plug-in takes
-// a new lookahead up on its own message thread once it has settled, whenever that falls in the
-// schedule, which runs faster than real time. Presets and A/B, which a host cannot automate, are
-// left to qrw-worst-block. The whole schedule runs several times, each block keeps its fastest
-// time, and the table is qrw-worst-block's: the median block, the worst after the first, their
-// ratio, its share of the block's duration, what came just before it, and the first block.
+// process call, through the wrapper's parameter queue; only that call is timed. The parameters
+// and values of each event are looked up before playing, as a host's automation holds them. The
+// plug-in takes a new lookahead up on its own message thread once it has settled, whenever that
+// falls in the schedule, which runs faster than real time. Presets and A/B, which a host cannot
+// automate, are left to qrw-worst-block. The whole schedule runs several times, each block keeps
+// its fastest time, and the table is qrw-worst-block's: the median block, the worst after the
+// first, their ratio, its share of the block's duration, what came just before it, and the first
+// block.
 //
 // Usage: qrw-host-worst-block [runs]   (runs: default 7)
 

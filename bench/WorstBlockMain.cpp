@@ -7,11 +7,12 @@
 // irregular times (one after more than a second of Clean), preset changes, A/B switches, every
 // parameter jumping from one end of its range to the other, External and Listen on and off, the
 // lookahead taken up at new lengths (as the message thread does once it has settled), Mid-Side
-// and RMS on and off, the stereo link swept block by block. Every block is timed. The machine is shared and noisy, so the whole schedule runs several times and
-// each block keeps its fastest time; the table gives, per size and rate, the median block, the
-// worst block after the first, their ratio, the worst block's share of the block's real-time
-// duration, what happened just before it, and the first block on its own. Then the time of
-// prepareToPlay and of the first block after it.
+// and RMS on and off, the stereo link swept block by block. Every block is timed. The machine is
+// shared and noisy, so the whole schedule runs several times and each block keeps its fastest
+// time; the table gives, per size and rate, the median block, the worst block after the first,
+// their ratio, the worst block's share of the block's real-time duration, what happened just
+// before it, and the first block on its own. Then the time of prepareToPlay and of the first
+// block after it.
 //
 // The automation of a block (every parameter set as a host sets it) is applied on the audio thread
 // inside the block's time, as it is in a host's process call; with --editor the editor is open,
