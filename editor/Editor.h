@@ -39,10 +39,10 @@ namespace cp
     size, leads Tab and Shift-Tab through every panel's controls in one order, follows the state
     through its StateWatcher, and runs the one timer whose ticks it hands to the panels, on which
     the controls also follow their parameters: 30 a second, and 10 while the meters are at rest
-    with nothing published and no control moved. Everything that does not
-    move (the panels' artwork and text, the meter face, the wells of the bars, the knob bodies) is
-    painted once per size into the window's static layer, which the window, the meters and the
-    knobs blit before drawing what moves. */
+    with nothing published and no control moved. Everything that does not move (the panels'
+    artwork and text, the meter face, the wells of the bars, the knob bodies) is painted once per
+    size into the window's static layer, which the window, the meters and the knobs blit before
+    drawing what moves. */
 class Editor final : public juce::AudioProcessorEditor,
                      public juce::Timer,
                      public qrwui::StaticLayer

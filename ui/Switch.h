@@ -28,9 +28,6 @@ struct Switch : public juce::Component
         On the message thread. */
     bool followParameter();
 
-    /** Lights the buttons from the parameter's current value. */
-    void updateButtons();
-
     /** Lights the buttons in `colour` instead of amber: for a switch whose On is a warning. */
     void setLitColour (juce::Colour colour);
 
@@ -51,6 +48,9 @@ struct Switch : public juce::Component
 
 private:
     void buttonClicked (int index);
+
+    /** Lights the buttons from the parameter's current value. */
+    void updateButtons();
 
     std::optional<ParameterFollower> follower; ///< none without a parameter
 
