@@ -103,7 +103,17 @@ snapshot() {
 }
 # The files and folders an installation added to the prefix.
 installed_paths() { comm -13 "$windows_dir/installer-test/before.txt" <(snapshot); }
-query() { run reg query "$key" /v "$1" | tr -d '\r' | sed -nE "s/^ +$1 +REG_[A-Z]+ +//p"; }
+# One value of the uninstall key. Wine's reg now and then prints nothing for a value that is there
+# (once in many runs, with the whole key listed correctly just before), so an empty answer is
+# asked again before it counts.
+query() {
+    local value=""
+    for _ in 1 2 3; do
+        value="$(run reg query "$key" /v "$1" | tr -d '\r' | sed -nE "s/^ +$1 +REG_[A-Z]+ +//p")"
+        [ -z "$value" ] || break
+    done
+    printf '%s\n' "$value"
+}
 entries() { run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' | tr -d '\r' | grep -c 'QRW Compressor$' || true; }
 
 snapshot > "$windows_dir/installer-test/before.txt"
