@@ -50,14 +50,29 @@ endfunction()
 # Our sources include JUCE's module headers, whose parsing was most of each translation unit's
 # compile time. Targets with several sources of ours parse them once, into a precompiled header
 # of the given module headers (their modules must be in the target). The JUCE module sources that
-# a target compiles are left out by qrw_compile_juce_modules().
-# Usage: qrw_precompile_juce_headers(<target> <module>...), e.g. juce_audio_processors
+# a target compiles are left out by qrw_compile_juce_modules(). The target is compiled without the
+# compiler cache (qrw_compile_without_cache), unless it says KEEP_CACHE because it compiles JUCE's
+# module sources too, which the cache does keep (a host program).
+# Usage: qrw_precompile_juce_headers(<target> [KEEP_CACHE] <module>...), e.g. juce_audio_processors
 function(qrw_precompile_juce_headers target)
+    cmake_parse_arguments(PARSE_ARGV 1 pch "KEEP_CACHE" "" "")
     set(headers "")
-    foreach(module IN LISTS ARGN)
+    foreach(module IN LISTS pch_UNPARSED_ARGUMENTS)
         list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:<${module}/${module}.h$<ANGLE-R>>")
     endforeach()
     target_precompile_headers(${target} PRIVATE ${headers})
+    if(NOT pch_KEEP_CACHE)
+        qrw_compile_without_cache(${target})
+    endif()
+endfunction()
+
+# A precompiled header is made again in every build tree, and never as the same file (GCC's holds
+# the compiler's own addresses; clang's differs from one tree to the next too), so the compiler
+# cache never finds an object that reads one, while hashing the header (400 MB of GCC's) took a
+# second or more of each such source's compile: a target whose sources all read one is compiled
+# without the cache.
+function(qrw_compile_without_cache target)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "")
 endfunction()
 
 # The layer libraries' sources all parse the same JUCE module headers with the same flags: one
@@ -67,6 +82,7 @@ endfunction()
 # plug-in's modules). Usage: qrw_share_juce_headers(<layer library>)
 function(qrw_share_juce_headers target)
     target_precompile_headers(${target} REUSE_FROM qrw_juce_headers)
+    qrw_compile_without_cache(${target})
     set_target_properties(${target} PROPERTIES
         POSITION_INDEPENDENT_CODE TRUE
         VISIBILITY_INLINES_HIDDEN TRUE

@@ -147,9 +147,9 @@ inline EditorScale::Fit EditorScale::fit (int width, int height, Drawers drawers
 
 inline EditorScale::Drawers EditorScale::readDrawers (const juce::ValueTree& state)
 {
-    const auto isOpen = [&state] (const juce::Identifier& property)
+    const auto isOpen = [&state] (const juce::Identifier& name)
     {
-        const auto& value = state.getProperty (property);
+        const auto& value = state.getProperty (name);
         return (value.isBool() || value.isInt() || value.isInt64()) ? (bool) value : value.toString() == "1";
     };
 

@@ -2,8 +2,8 @@
 # Installs the Debian package from dist/ (scripts/package.sh), checks with the host-level suite
 # that hosts find the installed plug-ins in /usr/lib/vst3 and /usr/lib/lv2 and see them as they
 # are, and removes the package again, checking that it leaves no file behind.
-# Needs root (or sudo) for dpkg. The suite is the test build's (build/debug, as scripts/test.sh
-# configures it), which CI has built by then.
+# Needs root (or sudo) for dpkg. The suite is the test build's (build/debug, scripts/test-build.sh),
+# which CI has built by then.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +14,7 @@ deb="$(find "$root/dist" -name "qrw-compressor_*_$(dpkg --print-architecture).de
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-QRW_CMAKE_ARGS="-DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$test_dir" Debug qrw-host-tests
+nice "$root/scripts/test-build.sh" qrw-host-tests
 
 echo "== dpkg -i $(basename "$deb")"
 "${sudo_cmd[@]}" dpkg -i "$deb"

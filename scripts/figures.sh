@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$root/build/debug"
 
 "$root/scripts/install-deps.sh" python3-matplotlib
-QRW_CMAKE_ARGS="-DQRW_BUILD_BENCHMARKS=OFF" "$root/scripts/build.sh" "$build_dir" Debug qrw-measure
+"$root/scripts/test-build.sh" qrw-measure
 
 "$build_dir/tools/qrw-measure" "$root/docs/plots"
 /usr/bin/python3 "$root/scripts/plot-figures.py" "$root/docs/plots"

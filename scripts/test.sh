@@ -6,5 +6,5 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$root/build/debug"
 
 "$root/scripts/install-deps.sh"
-QRW_CMAKE_ARGS="-DQRW_BUILD_BENCHMARKS=OFF" "$root/scripts/build.sh" "$build_dir" Debug
+"$root/scripts/test-build.sh"
 ctest --test-dir "$build_dir" --output-on-failure -j2

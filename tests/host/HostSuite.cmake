@@ -12,7 +12,7 @@ function(qrw_add_host_program target)
     juce_add_console_app(${target} PRODUCT_NAME "${target}")
     target_sources(${target} PRIVATE "${folder}/HostedPlugin.cpp" ${host_SOURCES})
     target_include_directories(${target} PRIVATE "${folder}")
-    qrw_precompile_juce_headers(${target} juce_audio_processors)
+    qrw_precompile_juce_headers(${target} KEEP_CACHE juce_audio_processors)
 
     if(host_LV2)
         set(lv2_hosting 1)
