@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The aarch64 suite, under qemu's user-mode emulator: builds the aarch64 release
 # (scripts/build-arm64.sh) and the x86-64 qrw-render, then
-#   1. runs the DSP and state tests of qrw-tests (the editor's stay on x86-64),
+#   1. runs the DSP and state tests of qrw-tests (the editor's stay on x86-64), beside 2 and 3,
 #   2. renders every factory preset over the built-in drum loop and over a test signal with both
 #      qrw-renders and compares the files byte for byte: they must be the same,
 #   3. runs the host-level suite's tests that need no display against the aarch64 VST3 and LV2
@@ -34,12 +34,12 @@ section() { echo "== $1 ($((SECONDS - section_start)) s so far)"; }
 section_start=$SECONDS
 
 # ---------------------------------------------------------------------------------------------
-section "qrw-tests under qemu: the DSP, processor and state tests"
+# The emulator runs a program on one core: qrw-tests runs beside the renders and the host-level
+# suite, and its result is read at the end.
+section "qrw-tests under qemu: the DSP, processor and state tests, started"
 "${qemu[@]}" "$build_dir/tests/qrw-tests" --gtest_brief=1 \
-    --gtest_filter='-Editor*:*/Editor*:FocusRings.*' > "$work/qrw-tests.txt" 2>&1 || true
-tail -n 5 "$work/qrw-tests.txt"
-grep -q '^\[  PASSED  \]' "$work/qrw-tests.txt" && ! grep -q '^\[  FAILED  \]' "$work/qrw-tests.txt" ||
-    { echo "  qrw-tests failed under qemu (see $work/qrw-tests.txt)"; status=1; }
+    --gtest_filter='-Editor*:*/Editor*:FocusRings.*' > "$work/qrw-tests.txt" 2>&1 &
+qrw_tests=$!
 
 # ---------------------------------------------------------------------------------------------
 section "every factory preset, aarch64 against x86-64, byte for byte"
@@ -86,6 +86,13 @@ QRW_HOST_RENDER_TOOL="$x86_render" LV2_PATH="$lv2_folder" "${qemu[@]}" "$host_te
 tail -n 5 "$work/host-tests.txt"
 grep -q '^\[  PASSED  \]' "$work/host-tests.txt" && ! grep -q '^\[  FAILED  \]' "$work/host-tests.txt" ||
     { echo "  the host-level suite failed under qemu (see $work/host-tests.txt)"; status=1; }
+
+# ---------------------------------------------------------------------------------------------
+section "qrw-tests under qemu: the result"
+wait "$qrw_tests" || true
+tail -n 5 "$work/qrw-tests.txt"
+grep -q '^\[  PASSED  \]' "$work/qrw-tests.txt" && ! grep -q '^\[  FAILED  \]' "$work/qrw-tests.txt" ||
+    { echo "  qrw-tests failed under qemu (see $work/qrw-tests.txt)"; status=1; }
 
 # ---------------------------------------------------------------------------------------------
 section "the shipped aarch64 binaries"
