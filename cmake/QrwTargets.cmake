@@ -99,7 +99,9 @@ endfunction()
 function(qrw_compile_juce_modules)
     file(GLOB module_sources "${JUCE_MODULES_DIR}/*/juce_*.cpp"
                              "${CMAKE_BINARY_DIR}/juce-mends/*/*/juce_*.cpp")
-    set_source_files_properties(${module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    set_source_files_properties(${module_sources} PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON
+        SKIP_UNITY_BUILD_INCLUSION ON)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         set_source_files_properties(${module_sources} PROPERTIES COMPILE_OPTIONS
             "-Wno-dangling-pointer;-Wno-format-overflow;$<$<CONFIG:Release>:-fno-lto>")

@@ -37,7 +37,7 @@ fi
 juce_dir="$(dirname "$(find /usr/lib -path '*/cmake/JUCE-*/JUCEConfig.cmake' -print -quit)")"
 
 if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DJUCE_DIR="$juce_dir" \
         -DQRW_BUILD_BENCHMARKS=OFF

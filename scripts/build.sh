@@ -8,8 +8,11 @@ build_dir="$1"; build_type="$2"; shift 2
 
 source "$root/scripts/compiler-cache.sh"
 
+# A unity build: our sources are compiled in batches of up to eight, each batch one translation
+# unit, since most of a small source's compile time was reading JUCE's precompiled headers.
 if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${QRW_CMAKE_ARGS:-}
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_UNITY_BUILD=ON \
+        ${QRW_CMAKE_ARGS:-}
 fi
 
 if [ $# -gt 0 ]; then

@@ -20,9 +20,16 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
-QRW_CMAKE_ARGS="$common -DQRW_SANITIZERS=address,undefined -DQRW_BUILD_FUZZERS=ON" \
+QRW_CMAKE_ARGS="$common -DQRW_SANITIZERS=address,undefined -DQRW_BUILD_FUZZERS=ON -DQRW_TESTS_IN_SHARDS=ON -DQRW_TESTS_LEFT_OUT=Figures.*" \
     "$root/scripts/build.sh" "$root/build/asan" Debug
+# The test programs run in shards (cmake/QrwTests.cmake), whose counts of tests are in their results.
+results="$root/build/asan/test-results"
+rm -rf "$results"
 ctest --test-dir "$root/build/asan" --output-on-failure -j2 --exclude-regex '^Figures\.'
+if [ -d "$results" ]; then
+    cat "$results"/*.xml | awk -F'"' '/<testsuites tests=/ { tests += $2; shards++ }
+        END { print "== " tests " tests in the test programs, run in " shards " shards" }'
+fi
 
 echo "== ThreadSanitizer: the concurrency stress test"
 QRW_CMAKE_ARGS="$common -DQRW_SANITIZERS=thread" \

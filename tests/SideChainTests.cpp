@@ -10,9 +10,9 @@ namespace cp
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 480;
-constexpr int length = 48000;
+constexpr double sampleRateHz = 48000.0;
+constexpr int blockSamples = 480;
+constexpr int signalSamples = 48000;
 
 /** Main channels, then key channels, as a host's buffer holds them. */
 struct Render
@@ -27,10 +27,10 @@ Render makeSignals (int numMain, int numKey)
     Render render { {}, numMain };
 
     for (int c = 0; c < numMain; ++c)
-        render.channels.push_back (test::sine (0.01f, 440.0, sampleRate, length));
+        render.channels.push_back (test::sine (0.01f, 440.0, sampleRateHz, signalSamples));
 
     for (int c = 0; c < numKey; ++c)
-        render.channels.push_back (test::noise (0.5f, length, 7 + c));
+        render.channels.push_back (test::noise (0.5f, signalSamples, 7 + c));
 
     return render;
 }
@@ -46,19 +46,19 @@ Render process (Render render, int numKeyBus, bool external, bool listen = false
     test::setParameter (processor, "cp_auto", 0.0f);
     test::setParameter (processor, "cp_sc_external", external ? 1.0f : 0.0f);
     test::setParameter (processor, "cp_sc_listen", listen ? 1.0f : 0.0f);
-    processor.prepareToPlay (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRateHz, blockSamples);
 
     const auto numBufferChannels = numMain + numKeyBus;
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < length; start += blockSize)
+    for (int start = 0; start < signalSamples; start += blockSamples)
     {
         float* pointers[4] {};
 
         for (int c = 0; c < numBufferChannels; ++c)
             pointers[c] = render.channels[(size_t) c].data() + start;
 
-        juce::AudioBuffer<float> buffer (pointers, numBufferChannels, blockSize);
+        juce::AudioBuffer<float> buffer (pointers, numBufferChannels, blockSamples);
         processor.processBlock (buffer, midi);
     }
 
@@ -128,7 +128,7 @@ TEST (SideChain, ListenPlaysTheKeyDelayedByTheLatency)
             const auto& key = input.channels[(size_t) (numMain + std::min (c, numKey - 1))];
             const auto& heard = output.channels[(size_t) c];
 
-            for (int i = 0; i < length - latency; i += 97)
+            for (int i = 0; i < signalSamples - latency; i += 97)
                 ASSERT_EQ (heard[(size_t) (i + latency)], key[(size_t) i]) << numMain << "/" << numKey << " at " << i;
         }
     }

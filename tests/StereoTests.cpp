@@ -9,8 +9,8 @@ namespace cp
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int length = 48000;
+constexpr double rateHz = 48000.0;
+constexpr int lengthSamples = 48000;
 
 /** A processor that compresses by 3:1 above -18 dB with a 6 dB knee, without make-up or colour. */
 struct StereoProcessor : testing::Test
@@ -19,7 +19,7 @@ struct StereoProcessor : testing::Test
     {
         test::setParameter (processor, "cp_auto", 0.0f);
         test::setParameter (processor, "cp_color", 0.0f);
-        processor.prepareToPlay (sampleRate, 512);
+        processor.prepareToPlay (rateHz, 512);
         latency = (size_t) processor.getLatencySamples();
     }
 
@@ -58,8 +58,8 @@ TEST_P (StereoLink, BlendsTheQuietChannelsLevelWithTheLouderOne)
     // or a blend of the two levels.
     const auto& c = GetParam();
     test::setParameter (processor, "cp_link", c.linkPercent);
-    const auto left = test::square (1.0f, 24, length);
-    const auto right = test::square (0.01f, 24, length);
+    const auto left = test::square (1.0f, 24, lengthSamples);
+    const auto right = test::square (0.01f, 24, lengthSamples);
 
     const auto output = test::processInBlocks (processor, { left, right }, 512);
 
@@ -79,7 +79,7 @@ struct CentreAndAmbience
     std::vector<float> left, right, mid, side;
 
     CentreAndAmbience (float midPeak, float sidePeak)
-        : mid (test::square (midPeak, 24, length)), side (test::square (sidePeak, 37, length))
+        : mid (test::square (midPeak, 24, lengthSamples)), side (test::square (sidePeak, 37, lengthSamples))
     {
         for (size_t i = 0; i < mid.size(); ++i)
         {
@@ -114,7 +114,7 @@ TEST_F (StereoProcessor, MidSideCompressesOnlyTheLoudOneOfMidAndSide)
     EXPECT_NEAR (gainDb (side, loudMid.side), 0.0, 0.01);
 
     // The same the other way round: loud side content, quiet centre.
-    processor.prepareToPlay (sampleRate, 512);
+    processor.prepareToPlay (rateHz, 512);
     const CentreAndAmbience loudSide (0.01f, 1.0f);
     const auto [mid2, side2] = midAndSide (test::processInBlocks (processor, { loudSide.left, loudSide.right }, 512));
     EXPECT_NEAR (gainDb (mid2, loudSide.mid), 0.0, 0.01);
@@ -124,7 +124,7 @@ TEST_F (StereoProcessor, MidSideCompressesOnlyTheLoudOneOfMidAndSide)
     // their louder, at 1.01.
     for (const auto channels : { 1.0f, 0.0f })
     {
-        processor.prepareToPlay (sampleRate, 512);
+        processor.prepareToPlay (rateHz, 512);
         test::setParameter (processor, "cp_link", 100.0f);
         test::setParameter (processor, "cp_channels", channels);
         const auto [linkedMid, linkedSide] = midAndSide (test::processInBlocks (processor, { loudMid.left, loudMid.right }, 512));
@@ -142,20 +142,20 @@ TEST_F (StereoProcessor, MidSideCodesAStereoKeyAsTheMainSignal)
     test::setParameter (processor, "cp_channels", 1.0f);
     test::setParameter (processor, "cp_link", 0.0f);
     test::setParameter (processor, "cp_sc_external", 1.0f);
-    processor.prepareToPlay (sampleRate, 512);
+    processor.prepareToPlay (rateHz, 512);
 
     const CentreAndAmbience quiet (0.01f, 0.01f);
-    const auto key = test::square (1.0f, 24, length);
-    juce::AudioBuffer<float> buffer (4, length);
+    const auto key = test::square (1.0f, 24, lengthSamples);
+    juce::AudioBuffer<float> buffer (4, lengthSamples);
 
     for (const auto& [channel, samples] : { std::pair { 0, &quiet.left }, { 1, &quiet.right }, { 2, &key }, { 3, &key } })
-        buffer.copyFrom (channel, 0, samples->data(), length);
+        buffer.copyFrom (channel, 0, samples->data(), lengthSamples);
 
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    test::StereoSignal output { { buffer.getReadPointer (0), buffer.getReadPointer (0) + length },
-                                { buffer.getReadPointer (1), buffer.getReadPointer (1) + length } };
+    test::StereoSignal output { { buffer.getReadPointer (0), buffer.getReadPointer (0) + lengthSamples },
+                                { buffer.getReadPointer (1), buffer.getReadPointer (1) + lengthSamples } };
     const auto [mid, side] = midAndSide (output);
     EXPECT_NEAR (gainDb (mid, quiet.mid), -12.0, 0.01);
     EXPECT_NEAR (gainDb (side, quiet.side), 0.0, 0.01);
@@ -169,7 +169,7 @@ TEST_F (StereoProcessor, MidSideAtOneToOneGivesTheInputBack)
     for (const auto& [left, right] : { std::pair { test::noise (0.9f, 4800, 1), test::noise (0.9f, 4800, 2) },
                                        std::pair { test::noise (0.5f, 4800, 3), test::noise (0.0f, 4800) } })
     {
-        processor.prepareToPlay (sampleRate, 512);
+        processor.prepareToPlay (rateHz, 512);
         const auto output = test::processInBlocks (processor, { left, right }, 512);
 
         for (size_t i = latency; i < output.left.size(); ++i)
@@ -183,7 +183,7 @@ TEST_F (StereoProcessor, MidSideAtOneToOneGivesTheInputBack)
 TEST_F (StereoProcessor, MidSideHasNoEffectOnAMonoBus)
 {
     ASSERT_TRUE (processor.setBusesLayout (Processor::makeLayout (1)));
-    processor.prepareToPlay (sampleRate, 512);
+    processor.prepareToPlay (rateHz, 512);
     const auto input = test::noise (1.0f, 9600);
 
     std::vector<std::vector<float>> outputs;
@@ -191,7 +191,7 @@ TEST_F (StereoProcessor, MidSideHasNoEffectOnAMonoBus)
     for (const auto channels : { 0.0f, 1.0f })
     {
         test::setParameter (processor, "cp_channels", channels);
-        processor.prepareToPlay (sampleRate, 512);
+        processor.prepareToPlay (rateHz, 512);
         auto samples = input;
         float* pointers[] { samples.data() };
         juce::AudioBuffer<float> buffer (pointers, 1, (int) samples.size());

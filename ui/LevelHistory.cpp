@@ -13,7 +13,6 @@ namespace qrwui
 
 namespace
 {
-constexpr float gridStepDb = 12.0f;
 constexpr float grabDistance = 6.0f;    // pixels from the threshold line that still grab it
 constexpr float fineDragFactor = 0.1f;  // Shift, Ctrl or Cmd: as the knobs
 

@@ -30,6 +30,7 @@ class LevelHistory : public juce::Component
 public:
     static constexpr float minDb = -60.0f;
     static constexpr float maxDb = 0.0f;
+    static constexpr float gridStepDb = 12.0f; // between the grid's lines
 
     struct Frame
     {

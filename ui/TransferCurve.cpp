@@ -10,11 +10,6 @@
 namespace qrwui
 {
 
-namespace
-{
-constexpr float gridStepDb = 12.0f;
-} // namespace
-
 TransferCurve::TransferCurve()
 {
     setOpaque (true);

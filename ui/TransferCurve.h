@@ -19,6 +19,7 @@ class TransferCurve : public juce::Component
 public:
     static constexpr float minDb = -60.0f;
     static constexpr float maxDb = 0.0f;
+    static constexpr float gridStepDb = 12.0f; // between the grid's lines
 
     TransferCurve();
 

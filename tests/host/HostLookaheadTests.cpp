@@ -10,9 +10,7 @@ namespace qrw::host
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr int colourStageLatency = 61;
+constexpr int lookaheadBlockSize = 256;
 
 /** Runs silent blocks and delivers the host's messages until the reported latency is `expected`,
     for at most 10 s: a change reaches the host from the plug-in's message thread once it has
@@ -21,7 +19,7 @@ constexpr int colourStageLatency = 61;
     reported it. */
 bool waitForLatency (juce::AudioPluginInstance& instance, int expected)
 {
-    juce::AudioBuffer<float> silence (instance.getTotalNumInputChannels(), blockSize);
+    juce::AudioBuffer<float> silence (instance.getTotalNumInputChannels(), lookaheadBlockSize);
     juce::MidiBuffer midi;
 
     for (const auto deadline = juce::Time::getMillisecondCounter() + 10000; juce::Time::getMillisecondCounter() < deadline;)
@@ -31,7 +29,7 @@ bool waitForLatency (juce::AudioPluginInstance& instance, int expected)
 
         if (instance.getLatencySamples() == expected)
         {
-            for (int block = 0; block * blockSize < (int) (0.02 * sampleRate); ++block)
+            for (int block = 0; block * lookaheadBlockSize < (int) (0.02 * sampleRateHz); ++block)
             {
                 silence.clear();
                 instance.processBlock (silence, midi);
@@ -52,10 +50,10 @@ class LookaheadHost : public ::testing::TestWithParam<Format>
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        auto instance = PluginHost::get().load (GetParam(), sampleRate, blockSize);
+        auto instance = PluginHost::get().load (GetParam(), sampleRateHz, lookaheadBlockSize);
 
         if (instance != nullptr)
-            instance->prepareToPlay (sampleRate, blockSize);
+            instance->prepareToPlay (sampleRateHz, lookaheadBlockSize);
 
         return instance;
     }
@@ -98,12 +96,12 @@ TEST_P (LookaheadHost, MixAtHalfAndBypassStayAlignedAtEveryLookahead)
         setParameterText (*instance, "Lookahead", text);
         ASSERT_TRUE (waitForLatency (*instance, colourStageLatency + samples));
 
-        EXPECT_EQ (firstDifference (renderHosted (*instance, clicks, blockSize), clicks), -1);
+        EXPECT_EQ (firstDifference (renderHosted (*instance, clicks, lookaheadBlockSize), clicks), -1);
 
         if (auto* bypass = instance->getBypassParameter(); bypass != nullptr && GetParam() == Format::vst3)
         {
             bypass->setValueNotifyingHost (1.0f);
-            EXPECT_EQ (firstDifference (renderHosted (*instance, clicks, blockSize), clicks), -1) << "bypassed";
+            EXPECT_EQ (firstDifference (renderHosted (*instance, clicks, lookaheadBlockSize), clicks), -1) << "bypassed";
         }
     }
 }

@@ -13,7 +13,6 @@ namespace qrw::host
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
 constexpr int preparedBlockSize = 512;
 
 /** Which part of the client's block path the host's calls go through. */
@@ -40,7 +39,7 @@ struct OversizedCase
 /** A fresh VST3 instance for the case, prepared for `preparedBlockSize`, compressing audibly. */
 std::unique_ptr<juce::AudioPluginInstance> loadPrepared (const OversizedCase& c)
 {
-    auto instance = PluginHost::get().load (Format::vst3, sampleRate, preparedBlockSize);
+    auto instance = PluginHost::get().load (Format::vst3, sampleRateHz, preparedBlockSize);
 
     if (instance == nullptr)
         return {};
@@ -60,7 +59,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPrepared (const OversizedCase& c)
     if (c.path == Path::bypassed)
         instance->getBypassParameter()->setValueNotifyingHost (1.0f);
 
-    instance->prepareToPlay (sampleRate, preparedBlockSize);
+    instance->prepareToPlay (sampleRateHz, preparedBlockSize);
     return instance;
 }
 
@@ -71,7 +70,7 @@ class OversizedBlocks : public ::testing::TestWithParam<OversizedCase>
 TEST_P (OversizedBlocks, GiveTheAudioOfConformingBlocks)
 {
     const auto& c = GetParam();
-    const auto input = makeTestSignal (c.numChannels, preparedBlockSize * 16 * 3 + 100, sampleRate);
+    const auto input = makeTestSignal (c.numChannels, preparedBlockSize * 16 * 3 + 100, sampleRateHz);
 
     juce::AudioBuffer<float> conforming, oversized;
 

@@ -17,27 +17,26 @@ namespace qrw::host
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int length = 48000;
+constexpr int sideChainBlockSize = 512;
+constexpr int signalSamples = 48000;
 
 /** A quiet sine on the main input (-40 dB) and a loud burst on the key (-6 dB, from 0.25 s). */
 juce::AudioBuffer<float> quietMain()
 {
-    juce::AudioBuffer<float> main (2, length);
+    juce::AudioBuffer<float> main (2, signalSamples);
 
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < signalSamples; ++i)
         for (int c = 0; c < 2; ++c)
-            main.setSample (c, i, 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / sampleRate));
+            main.setSample (c, i, 0.01f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / sampleRateHz));
 
     return main;
 }
 
 juce::AudioBuffer<float> loudKey()
 {
-    auto key = makeTestSignal (2, length, sampleRate);
-    key.applyGain (0.5f / juce::jmax (1.0e-6f, key.getMagnitude (0, length)));
-    key.clear (0, length / 4);
+    auto key = makeTestSignal (2, signalSamples, sampleRateHz);
+    key.applyGain (0.5f / juce::jmax (1.0e-6f, key.getMagnitude (0, signalSamples)));
+    key.clear (0, signalSamples / 4);
     return key;
 }
 
@@ -52,7 +51,7 @@ protected:
     /** A fresh instance with the key bus on (stereo) or off, compressing hard without make-up. */
     std::unique_ptr<juce::AudioPluginInstance> load (bool keyBusOn, bool external, bool listen = false)
     {
-        auto instance = PluginHost::get().load (GetParam(), sampleRate, blockSize);
+        auto instance = PluginHost::get().load (GetParam(), sampleRateHz, sideChainBlockSize);
 
         if (instance == nullptr)
             return {};
@@ -68,7 +67,7 @@ protected:
         setParameterText (*instance, "Auto make-up", "Off");
         setParameterText (*instance, "External side-chain", external ? "On" : "Off");
         setParameterText (*instance, "Side-chain listen", listen ? "On" : "Off");
-        instance->prepareToPlay (sampleRate, blockSize);
+        instance->prepareToPlay (sampleRateHz, sideChainBlockSize);
         return instance;
     }
 };
@@ -81,47 +80,47 @@ TEST_P (SideChainHost, DucksTheMainInputByTheKeyOnlyWhileExternalIsOn)
     const auto off = load (true, false);
     ASSERT_TRUE (on != nullptr && off != nullptr);
 
-    const auto ducked = renderHosted (*on, main, blockSize, &key);
-    const auto untouched = renderHosted (*off, main, blockSize, &key);
+    const auto ducked = renderHosted (*on, main, sideChainBlockSize, &key);
+    const auto untouched = renderHosted (*off, main, sideChainBlockSize, &key);
 
     // Before the burst both pass the quiet sine; during it only External ducks it.
     EXPECT_NEAR (peakOver (ducked, 2400, 7200), 0.01f, 0.001f);
-    EXPECT_NEAR (peakOver (untouched, length / 2, length / 2), 0.01f, 0.001f);
-    EXPECT_LT (peakOver (ducked, length / 2, length / 2), 0.01f * 0.25f) << "at least 12 dB of ducking";
+    EXPECT_NEAR (peakOver (untouched, signalSamples / 2, signalSamples / 2), 0.01f, 0.001f);
+    EXPECT_LT (peakOver (ducked, signalSamples / 2, signalSamples / 2), 0.01f * 0.25f) << "at least 12 dB of ducking";
 
-    const auto duckingDb = 20.0 * std::log10 (peakOver (ducked, length / 2, length / 2) / peakOver (untouched, length / 2, length / 2));
+    const auto duckingDb = 20.0 * std::log10 (peakOver (ducked, signalSamples / 2, signalSamples / 2) / peakOver (untouched, signalSamples / 2, signalSamples / 2));
     RecordProperty ("duckingDb", juce::String (duckingDb, 2).toStdString());
 }
 
 TEST_P (SideChainHost, ExternalOffIsBitIdenticalToTheKeyBusOff)
 {
-    const auto main = makeTestSignal (2, length, sampleRate), key = loudKey();
+    const auto main = makeTestSignal (2, signalSamples, sampleRateHz), key = loudKey();
 
     const auto keyOn = load (true, false);
     ASSERT_NE (keyOn, nullptr);
-    const auto withKey = renderHosted (*keyOn, main, blockSize, &key);
+    const auto withKey = renderHosted (*keyOn, main, sideChainBlockSize, &key);
 
     if (GetParam() == Format::vst3)
     {
         const auto keyOff = load (false, false);
         ASSERT_NE (keyOff, nullptr);
-        EXPECT_EQ (firstDifference (withKey, renderHosted (*keyOff, main, blockSize)), -1);
+        EXPECT_EQ (firstDifference (withKey, renderHosted (*keyOff, main, sideChainBlockSize)), -1);
     }
 
     // LV2 declares its key ports always; a silent key is the same as no key.
     const auto silentKeyInstance = load (true, false);
     ASSERT_NE (silentKeyInstance, nullptr);
-    EXPECT_EQ (firstDifference (withKey, renderHosted (*silentKeyInstance, main, blockSize)), -1);
+    EXPECT_EQ (firstDifference (withKey, renderHosted (*silentKeyInstance, main, sideChainBlockSize)), -1);
 }
 
 TEST_P (SideChainHost, ListenPlaysTheKeyDelayedByTheReportedLatency)
 {
-    const auto main = makeTestSignal (2, length, sampleRate), key = loudKey();
+    const auto main = makeTestSignal (2, signalSamples, sampleRateHz), key = loudKey();
     const auto instance = load (true, true, true);
     ASSERT_NE (instance, nullptr);
 
     // renderHosted aligns the output by the reported latency, so the heard key lines up exactly.
-    EXPECT_EQ (firstDifference (renderHosted (*instance, main, blockSize, &key), key), -1);
+    EXPECT_EQ (firstDifference (renderHosted (*instance, main, sideChainBlockSize, &key), key), -1);
 }
 
 TEST_P (SideChainHost, TheHostsStateKeepsBothSwitches)
@@ -141,15 +140,15 @@ TEST_P (SideChainHost, TheHostsStateKeepsBothSwitches)
 
     // A fresh instance (both switches off) takes the saved state; with both back on, the output
     // is the key (External: the detector hears it; Listen: the output is what it hears).
-    const auto fresh = PluginHost::get().load (GetParam(), sampleRate, blockSize);
+    const auto fresh = PluginHost::get().load (GetParam(), sampleRateHz, sideChainBlockSize);
     ASSERT_NE (fresh, nullptr);
     const auto stereo = juce::AudioChannelSet::stereo();
     ASSERT_TRUE (fresh->setBusesLayout (withMainBuses (*fresh, stereo, stereo, stereo)));
     fresh->setStateInformation (saved.getData(), (int) saved.getSize());
-    fresh->prepareToPlay (sampleRate, blockSize);
+    fresh->prepareToPlay (sampleRateHz, sideChainBlockSize);
 
-    const auto main = makeTestSignal (2, length, sampleRate), key = loudKey();
-    EXPECT_EQ (firstDifference (renderHosted (*fresh, main, blockSize, &key), key), -1);
+    const auto main = makeTestSignal (2, signalSamples, sampleRateHz), key = loudKey();
+    EXPECT_EQ (firstDifference (renderHosted (*fresh, main, sideChainBlockSize, &key), key), -1);
 
     for (const auto* name : { "External side-chain", "Side-chain listen" })
     {
@@ -164,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P (Modules, SideChainHost, ::testing::ValuesIn (hostedFor
 
 TEST (Vst3SideChainBus, IsAnAuxiliaryInputNamedSidechainAndOffByDefault)
 {
-    const auto instance = PluginHost::get().load (Format::vst3, sampleRate, blockSize);
+    const auto instance = PluginHost::get().load (Format::vst3, sampleRateHz, sideChainBlockSize);
     ASSERT_NE (instance, nullptr);
     ASSERT_EQ (instance->getBusCount (true), 2);
 

@@ -21,9 +21,6 @@ namespace qrw::host
 namespace
 {
 
-/** The colour stage's oversampler delays the signal by this much in every mode. */
-constexpr int colourStageLatency = 61;
-
 /** A parameter as the host lists it: its name, and its text at the two ends and by default.
     A VST3 host shows the plug-in's own texts; an LV2 host shows the plain port values, with the
     names of the steps for switches and choices. */

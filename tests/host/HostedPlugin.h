@@ -25,6 +25,12 @@ std::vector<Format> hostedFormats();
 
 inline void PrintTo (Format format, std::ostream* os) { *os << toString (format); }
 
+/** The rate that the tests run the modules at, where they need no other. */
+inline constexpr double sampleRateHz = 48000.0;
+
+/** The colour stage's oversampler delays the signal by this much in every mode. */
+inline constexpr int colourStageLatency = 61;
+
 /** Owns the hosting formats for the whole run (the LV2 one keeps its plug-in world in it) and
     finds the modules: the build tree's, or installed copies that the environment names
     (QRW_HOST_VST3: the VST3 bundle; QRW_HOST_LV2: the folder that holds the LV2 bundle). */

@@ -36,6 +36,7 @@ void* __libc_calloc (size_t, size_t);
 void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 void __libc_free (void*);
+void* memalign (size_t, size_t); // glibc's, declared only by <malloc.h>
 
 void* malloc (size_t size) { noteAllocation(); return __libc_malloc (size); }
 void* calloc (size_t count, size_t size) { noteAllocation(); return __libc_calloc (count, size); }
@@ -67,6 +68,9 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllo
 void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
+// Clang declares the sized forms only with -fsized-deallocation; they are replaced all the same.
+void operator delete (void* p, std::size_t size) noexcept;
+void operator delete[] (void* p, std::size_t size) noexcept;
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 #endif

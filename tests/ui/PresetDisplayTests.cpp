@@ -26,11 +26,11 @@ struct PresetDisplayFixture
     std::string heard;
 };
 
-struct PressCase { int width, x; const char* heard; };
+struct DisplayPress { int width, x; const char* heard; };
 
-std::ostream& operator<< (std::ostream& os, const PressCase& c) { return os << "x" << c.x << "_of_" << c.width; }
+std::ostream& operator<< (std::ostream& os, const DisplayPress& c) { return os << "x" << c.x << "_of_" << c.width; }
 
-class PresetDisplayPress : public testing::TestWithParam<PressCase> {};
+class PresetDisplayPress : public testing::TestWithParam<DisplayPress> {};
 
 TEST_P (PresetDisplayPress, ArrowZonesStepAndTheMiddleOpensTheMenu)
 {
@@ -41,14 +41,14 @@ TEST_P (PresetDisplayPress, ArrowZonesStepAndTheMiddleOpensTheMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P (Zones, PresetDisplayPress, testing::Values (
-    PressCase { 300, 0, "back " },
-    PressCase { 300, 27, "back " },
-    PressCase { 300, 28, "menu " },
-    PressCase { 300, 272, "menu " },
-    PressCase { 300, 273, "forward " },
-    PressCase { 300, 299, "forward " },
-    PressCase { 40, 27, "back " },      // narrower than both zones: the left one wins
-    PressCase { 40, 28, "forward " }));
+    DisplayPress { 300, 0, "back " },
+    DisplayPress { 300, 27, "back " },
+    DisplayPress { 300, 28, "menu " },
+    DisplayPress { 300, 272, "menu " },
+    DisplayPress { 300, 273, "forward " },
+    DisplayPress { 300, 299, "forward " },
+    DisplayPress { 40, 27, "back " },      // narrower than both zones: the left one wins
+    DisplayPress { 40, 28, "forward " }));
 
 TEST (PresetDisplay, ArrowPressWithoutStepHandlerDoesNotOpenTheMenu)
 {
