@@ -8,6 +8,12 @@ build_dir="$1"; build_type="$2"; shift 2
 
 source "$root/scripts/compiler-cache.sh"
 
+# One script at a time builds a tree (CI's two lanes both take programs from some trees): the
+# others wait here for the lock, which this script holds until it ends.
+mkdir -p "$build_dir"
+exec 9> "$build_dir/.build-lock"
+flock 9
+
 # A unity build: our sources are compiled in batches of up to eight, each batch one translation
 # unit, since most of a small source's compile time was reading JUCE's precompiled headers.
 if [ ! -f "$build_dir/build.ninja" ]; then
