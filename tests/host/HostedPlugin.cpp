@@ -21,11 +21,6 @@ namespace
 {
 std::unique_ptr<PluginHost> host;
 
-juce::File builtFile (const char* path)
-{
-    return juce::File (juce::String::fromUTF8 (path));
-}
-
 /** The module under test: the one that the environment variable names, or the build's own. */
 juce::File moduleLocation (const char* environmentVariable, const char* builtPath)
 {
@@ -62,6 +57,11 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
 }
 
 } // namespace
+
+juce::File builtFile (const char* path)
+{
+    return juce::File (juce::String::fromUTF8 (path));
+}
 
 juce::AudioBuffer<float> readWav (const juce::File& file)
 {

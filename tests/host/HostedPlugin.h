@@ -25,6 +25,9 @@ std::vector<Format> hostedFormats();
 
 inline void PrintTo (Format format, std::ostream* os) { *os << toString (format); }
 
+/** A file or bundle of the build, from its path as the build wrote it (UTF-8). */
+juce::File builtFile (const char* path);
+
 /** The rate that the tests run the modules at, where they need no other. */
 inline constexpr double sampleRateHz = 48000.0;
 

@@ -29,11 +29,6 @@ namespace qrw::host
 namespace
 {
 
-juce::File builtFile (const char* path)
-{
-    return juce::File (juce::String::fromUTF8 (path));
-}
-
 // The resource types RT_VERSION and RT_MANIFEST, for the wide-character resource functions.
 const auto versionResource = MAKEINTRESOURCEW (16);
 const auto manifestResource = MAKEINTRESOURCEW (24);
