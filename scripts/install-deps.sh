@@ -17,7 +17,10 @@ packages=(
 
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    # Installed, or installed with its triggers still to run: while another apt installs compilers,
+    # ccache waits on a trigger to link them, and must not be installed again beside that apt.
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
+        grep -qE "^install ok (installed|triggers-pending|triggers-awaited)$" || missing+=("$package")
 done
 
 # The tests' locale with a decimal comma.
