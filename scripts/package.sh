@@ -47,7 +47,8 @@ done
 # for it again.
 build_linux() {
     [ ! -f "$linux_dir/CMakeCache.txt" ] || flock "$linux_dir/.build-lock" cmake "$linux_dir" > /dev/null
-    QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" nice "$root/scripts/build.sh" "$linux_dir" Release \
+    QRW_CMAKE_ARGS="-DQRW_BUILD_TESTS=OFF -DQRW_BUILD_BENCHMARKS=OFF" \
+        nice "$root/scripts/build.sh" "$linux_dir" Release \
         QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
 }
 
@@ -78,7 +79,8 @@ package_windows() {
 
 package_arm64() {
     [ ! -f "$arm64_dir/CMakeCache.txt" ] || cmake "$arm64_dir" > /dev/null
-    nice "$root/scripts/build-arm64.sh" QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
+    nice "$root/scripts/build-arm64.sh" \
+        QRWCompressor_VST3 QRWCompressor_LV2 QRWCompressor_Standalone qrw-render qrw-manpages
     rm -f "$dist"/qrw-compressor_*_arm64.deb "$dist"/QRW-Compressor-*-linux-aarch64.tar.gz
     run_cpack "$arm64_dir"
     check_debs arm64
@@ -91,7 +93,8 @@ run_cpack() {
     local staging="$1/cpack"
     rm -rf "$staging"
     (cd "$1" && flock .build-lock cpack -B "$staging" > cpack.log) || { cat "$1/cpack.log" >&2; exit 1; }
-    find "$staging" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) -exec mv -t "$dist" {} +
+    find "$staging" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) \
+        -exec mv -t "$dist" {} +
 }
 
 # The Debian packages of one architecture must pass lintian.
@@ -111,7 +114,7 @@ show() {
         case "$package" in
             *.deb) dpkg-deb --info "$package" | sed -n 's/^ \(Depends\|Installed-Size\):/  \1:/p'
                    dpkg-deb --contents "$package" | sed -E 's/^([^ ]+ +){5}/  /' ;;
-            *.exe) echo "  the zip's files; tests/windows-installer-test.sh installs and removes it under Wine" ;;
+            *.exe) echo "  the zip's files; tests/windows-installer-test.sh installs and removes it" ;;
             *)     (cd "$dist" && cmake -E tar tf "$package") | sed 's/^/  /' ;;
         esac
     done

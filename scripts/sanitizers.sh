@@ -20,8 +20,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
-QRW_CMAKE_ARGS="$common -DQRW_SANITIZERS=address,undefined -DQRW_BUILD_FUZZERS=ON -DQRW_TESTS_IN_SHARDS=ON -DQRW_TESTS_LEFT_OUT=Figures.*" \
-    "$root/scripts/build.sh" "$root/build/asan" Debug
+asan="-DQRW_SANITIZERS=address,undefined -DQRW_BUILD_FUZZERS=ON"
+asan+=" -DQRW_TESTS_IN_SHARDS=ON -DQRW_TESTS_LEFT_OUT=Figures.*"
+QRW_CMAKE_ARGS="$common $asan" "$root/scripts/build.sh" "$root/build/asan" Debug
 # The test programs run in shards (cmake/QrwTests.cmake), whose counts of tests are in their results.
 results="$root/build/asan/test-results"
 rm -rf "$results"
