@@ -23,10 +23,11 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
 asan="-DQRW_SANITIZERS=address,undefined -DQRW_BUILD_FUZZERS=ON"
 asan+=" -DQRW_TESTS_IN_SHARDS=ON -DQRW_TESTS_LEFT_OUT=Figures.*"
 QRW_CMAKE_ARGS="$common $asan" "$root/scripts/build.sh" "$root/build/asan" Debug
-# The test programs run in shards (cmake/QrwTests.cmake), whose counts of tests are in their results.
+# The test programs run in shards (cmake/QrwTests.cmake), which leave the figures out and write
+# their counts of tests into their results.
 results="$root/build/asan/test-results"
 rm -rf "$results"
-ctest --test-dir "$root/build/asan" --output-on-failure -j2 --exclude-regex '^Figures\.'
+ctest --test-dir "$root/build/asan" --output-on-failure -j2
 if [ -d "$results" ]; then
     cat "$results"/*.xml | awk -F'"' '/<testsuites tests=/ { tests += $2; shards++ }
         END { print "== " tests " tests in the test programs, run in " shards " shards" }'
