@@ -18,8 +18,9 @@ packages=(
 missing=()
 for package in "${packages[@]}"; do
     # Installed, or installed with its triggers still to run: while another apt installs compilers,
-    # ccache waits on a trigger to link them, and must not be installed again beside that apt.
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
+    # ccache waits on a trigger to link them, and must not be installed again beside that apt. A
+    # package installed for two architectures (arm64 too) has a line for each.
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null |
         grep -qE "^install ok (installed|triggers-pending|triggers-awaited)$" || missing+=("$package")
 done
 
