@@ -40,7 +40,11 @@ Processor::Processor()
     const auto& ids = parameterIds();
 
     for (size_t i = 0; i < parameterValues.size(); ++i)
+    {
         parameterValues[i] = apvts.getRawParameterValue (ids[(int) i]);
+        const auto* rangedParameter = apvts.getParameter (ids[(int) i]);
+        parameterDefaults[i] = rangedParameter->convertFrom0to1 (rangedParameter->getDefaultValue());
+    }
 
     apvts.state.setProperty (presetProperty, "Init", nullptr);
     startComparison();

@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <cmath>
 #include <atomic>
 
 namespace cp
@@ -100,7 +101,14 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
 private:
-    float parameter (ParameterIndex index) const noexcept { return parameterValues[index]->load(); }
+    /** A parameter's value as the audio path reads it. JUCE stores whatever a host sets, a NaN
+        included, which would stay in the smoothers and the filters for good: that reads as the
+        parameter's default. */
+    float parameter (ParameterIndex index) const noexcept
+    {
+        const auto value = parameterValues[index]->load();
+        return std::isfinite (value) ? value : parameterDefaults[index];
+    }
 
     /** Brings every restored parameter value into its parameter's range. */
     void sanitiseRestoredValues (juce::ValueTree& restored) const;
@@ -188,6 +196,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoothed;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGainSmoothed;
     std::array<std::atomic<float>*, numParameters> parameterValues {};
+    std::array<float, numParameters> parameterDefaults {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

@@ -409,5 +409,30 @@ TEST (ProcessorBypassBadSamples, BadBlockLeavesTheDryPathClean)
     EXPECT_TRUE (std::isfinite (processor.outputLevelDb.load()));
 }
 
+TEST (ProcessorBadParameters, ANaNFromTheHostPlaysAsTheParametersDefault)
+{
+    // JUCE keeps whatever value a host sets, NaN included; the audio path reads it as the default.
+    const auto input = test::noise (0.5f, 2048);
+    Processor reference;
+    reference.prepareToPlay (48000.0, 512);
+    const auto expected = test::processInBlocks (reference, { input, input }, 512);
+
+    for (int index = 0; index < (int) numParameters; ++index)
+    {
+        Processor processor;
+        processor.prepareToPlay (48000.0, 512);
+        processor.getParameters()[index]->setValueNotifyingHost (notANumber);
+
+        const auto* parameter = processor.getParameters()[index];
+        const auto output = test::processInBlocks (processor, { input, input }, 512);
+        EXPECT_EQ (firstNonFinite (output.left), -1) << parameter->getName (32);
+        EXPECT_TRUE (std::isfinite (processor.outputLevelDb.load())) << parameter->getName (32);
+
+        // A switch turns a NaN into off by itself; the others keep it, and play as their default.
+        if (std::isnan (parameter->getValue()))
+            EXPECT_EQ (output.left, expected.left) << parameter->getName (32);
+    }
+}
+
 } // namespace
 } // namespace cp
